@@ -1,0 +1,50 @@
+// Native contacts: the model's native-structure parameters and the contact table.
+#pragma once
+
+#include <vector>
+
+namespace quenlix {
+
+struct RunState;
+
+// Contact kinds of a site pair.
+inline constexpr int contact_none = 0;           // plain repulsion by pair type
+inline constexpr int contact_native = 1;         // native LJ plus electrostatics
+inline constexpr int contact_pair_at = 2;        // adenine-thymine pairing
+inline constexpr int contact_pair_gc = 3;        // guanine-cytosine pairing
+inline constexpr int contact_mismatch = 4;       // mismatched bases: contact repulsion only
+inline constexpr int contact_bonded = 5;         // no interaction
+inline constexpr int contact_native_no_elec = 6; // native LJ, no electrostatics
+inline constexpr int contact_sugar_solvent = 7;  // pair-type kind: sugar-sugar solvent term (2009)
+inline constexpr int contact_sugar_far = 8;      // 2009: distant same-strand sugars
+
+struct ContactEntry {
+    int first = 0;    // lower site index
+    int second = 0;   // higher site index
+    int kind = 0;
+    double sigma = 0; // Å, for kinds 1 and 6
+};
+
+struct GolikParams {
+    double epsilon = 0;               // kJ/mol, the model's energy unit
+    double contact_cutoff = 0;        // Å
+    double mean_contact_distance = 0; // Å
+    int site_count = 0;
+};
+
+struct ContactTables {
+    std::vector<GolikParams> golik;             // per box
+    std::vector<std::vector<ContactEntry>> xint; // per box, xintN entries + 100 spare
+    std::vector<int> xintN;                      // per box
+};
+
+inline constexpr double inv_sixth_root_two = 0.8908987181403393; // 2^(-1/6)
+
+void setup_golik(RunState& run);
+void set_native_geometry(RunState& run, int box);
+void read_dnagolik(RunState& run, int box, const std::vector<double>& rx, const std::vector<double>& ry,
+                   const std::vector<double>& rz);
+int contact_kind(const RunState& run, int box, double r2, int i, int k, int imol_i, int imol_k, int type_i,
+                 int type_k, double bond_reach, double bend_reach);
+
+} // namespace quenlix

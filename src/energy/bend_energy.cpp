@@ -1,0 +1,9 @@
+// bend_energy: placeholder until this stage lands.
+#include "energy/energy.h"
+#include "run/run_state.h"
+
+namespace quenlix {
+
+double bend_energy(const RunState&, int) { return 0; }
+
+} // namespace quenlix

@@ -1,0 +1,39 @@
+// Energy evaluation: the neighbour list, the energy terms and the per-box record.
+#pragma once
+
+namespace quenlix {
+
+struct RunState;
+
+struct BoxEnergy {
+    double e_total = 0;           // kJ/mol
+    double e_nonbonded = 0;       // kJ/mol
+    double e_bond = 0;            // kJ/mol
+    double e_bend = 0;            // kJ/mol
+    double e_torsion = 0;         // kJ/mol
+    double e_electrostatic = 0;   // kJ/mol
+    double e_stacking = 0;        // kJ/mol
+    double e_excluded_volume = 0; // kJ/mol
+    double e_base_pairing = 0;    // kJ/mol
+    double e_solvent = 0;         // kJ/mol
+};
+
+struct NonbondedSums {
+    double e_nonbonded = 0;
+    double e_electrostatic = 0;
+    double e_stacking = 0;
+    double e_excluded_volume = 0;
+    double e_base_pairing = 0;
+    double e_solvent = 0;
+};
+
+void build_nlist(RunState& run, int box);
+double bond_energy(const RunState& run, int box);
+double bend_energy(const RunState& run, int box);
+double torsion_energy(const RunState& run, int box);
+NonbondedSums nonbonded_energy(const RunState& run, int box);
+void reset_energy(RunState& run);
+void compute_energy(RunState& run, int box);
+void sum_energy(RunState& run, int box);
+
+} // namespace quenlix

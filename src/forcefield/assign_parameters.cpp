@@ -1,0 +1,9 @@
+// assign_parameters: placeholder until this stage lands.
+#include "forcefield/forcefield.h"
+#include "run/run_state.h"
+
+namespace quenlix {
+
+void assign_parameters(RunState&, int) {}
+
+} // namespace quenlix

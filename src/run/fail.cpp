@@ -1,0 +1,20 @@
+// The failure helper shared by every stage.
+#include "run/fail.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+namespace quenlix {
+
+void fail(int status, const char* format, ...)
+{
+    std::va_list args;
+    va_start(args, format);
+    std::vprintf(format, args);
+    va_end(args);
+    std::fflush(stdout);
+    std::exit(status);
+}
+
+} // namespace quenlix
