@@ -150,15 +150,17 @@ inline constexpr int ljset_size = 300; // type numbers below this index the pair
 
 // Neighbour list of one box. Partners of site i are entries
 // start[i] .. start[i] + count[i] - 1 of the flat arrays, in increasing
-// partner index; the storage grows with the pairs listed.
+// partner index; the storage grows with the pairs listed. Only native
+// contacts (kinds 1 and 6) carry a sigma, so `sig` holds one value per such
+// pair, in list order, and a pass over the list takes them in turn.
 inline constexpr int max_num_neighbors = 1000;
 
 struct NeighborList {
-    std::vector<int> count;          // partners of each site
-    std::vector<std::size_t> start;  // first entry of each site
-    std::vector<int> list;           // partner site index (> the site's own)
-    std::vector<int> xflag;          // contact kind of the pair, 0 when not in xint
-    std::vector<double> sig;         // Å, native sigma of the pair, 0 when not in xint
+    std::vector<int> count;           // partners of each site
+    std::vector<std::size_t> start;   // first entry of each site
+    std::vector<int> list;            // partner site index (> the site's own)
+    std::vector<std::uint8_t> xflag;  // contact kind of the pair, 0 when not in xint
+    std::vector<double> sig;          // Å, native sigma of each listed pair of kind 1 or 6, in list order
 };
 
 // Native-contact hash table of one box: 1010 buckets, pairs filed under

@@ -1,0 +1,88 @@
+// A one-box run state filled by hand, for the energy tests: a few sites, the
+// model's energy unit, an empty pair table and an empty contact table.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "forcefield/forcefield.h"
+#include "run/run_state.h"
+
+namespace quenlix::test {
+
+struct SiteSpec {
+    double x = 0, y = 0, z = 0; // Å
+    int type = 2;               // site type number
+    double charge = 0;          // e
+    int imol = 0;               // strand
+};
+
+// Model 2007 at 300 K and 100 mM, or model 2009 at the same conditions.
+inline RunState make_box(const std::vector<SiteSpec>& sites, int model_version, int strand_length = 10)
+{
+    RunState run;
+    RunSettings& set = run.settings;
+    set.model_version = model_version;
+    set.temperature = 300;
+    set.salt_molar = 0.1;
+    set.dielectric = model_version == 2009 ? 75.85486082 : 78.0;
+    set.debye_length = model_version == 2009 ? 9.485779892 : 9.618972831;
+    set.nbox = 1;
+    set.rcut = 50.0;
+    set.rlist = 52.0;
+
+    SystemState& sys = run.sys;
+    const int n = int(sites.size());
+    sys.nmoltype = 2;
+    sys.mol = {MolType{1, n / 2, strand_length}, MolType{1, n - n / 2, strand_length}};
+    sys.box = {BoxRecord{2, n, 2 * strand_length, 2500.0}};
+    sys.atom.assign(1, std::vector<Atom>(std::size_t(n) + 100));
+    sys.pott.assign(1, std::vector<SiteParams>(std::size_t(n) + 100));
+    sys.residue.assign(1, std::vector<Residue>(std::size_t(2 * strand_length) + 100));
+    for (int s = 0; s < n; ++s) {
+        const SiteSpec& p = sites[std::size_t(s)];
+        Atom& a = sys.atom[0][std::size_t(s)];
+        a.x = p.x;
+        a.y = p.y;
+        a.z = p.z;
+        a.type = p.type;
+        a.charge = p.charge;
+        a.imol = p.imol;
+        a.resid = p.imol * strand_length; // every site in its strand's first residue
+        sys.residue[0][std::size_t(a.resid)].imol = p.imol;
+        sys.pott[0][std::size_t(s)].charge = p.charge;
+    }
+    sys.ff.assign(1, std::vector<Force>(std::size_t(n) + 100));
+    sys.nlist.assign(1, NeighborList{});
+    sys.bond.assign(1, {});
+    sys.bend.assign(1, {});
+    sys.tors.assign(1, {});
+    sys.nbond = {0};
+    sys.nbend = {0};
+    sys.ntors = {0};
+    sys.table.assign(1, std::vector<HashBucket>(hash_buckets));
+    sys.ljset.assign(std::size_t(ljset_size) * ljset_size, LjPair{});
+
+    GolikParams g;
+    g.epsilon = (model_version == 2009 ? 0.184 : 0.26) * 4.184;
+    g.contact_cutoff = 9.0;
+    g.site_count = n;
+    run.contacts.golik = {g};
+    run.contacts.xint.assign(1, {});
+    run.contacts.xintN = {0};
+    run.energy.assign(1, BoxEnergy{});
+    return run;
+}
+
+// Files a native-contact entry for the pair (i, k) as the contact set-up does.
+inline void add_contact(RunState& run, int i, int k, int kind, double sigma)
+{
+    int n = run.contacts.xintN[0];
+    run.contacts.xint[0].push_back(ContactEntry{i, k, kind, sigma});
+    run.contacts.xintN[0] = n + 1;
+    hash_insert(run.sys.table[0], i, k, n);
+}
+
+inline double epsilon_of(const RunState& run) { return run.contacts.golik[0].epsilon; }
+
+} // namespace quenlix::test
