@@ -1,6 +1,8 @@
 // The run driver: command line, solution constants, the stages in order, banner and report.
 #pragma once
 
+#include <string>
+
 namespace quenlix {
 
 struct RunState;
@@ -19,5 +21,8 @@ void set_solution_constants(RunState& run);
 void build_and_write(RunState& run);
 void print_banner();
 void print_report(const RunState& run);
+// The text print_report prints, with `date` (the 24-character calendar time)
+// on its date line.
+std::string report_text(const RunState& run, const std::string& date);
 
 } // namespace quenlix
