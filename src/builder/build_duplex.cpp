@@ -1,11 +1,127 @@
-// build_duplex: placeholder until this stage lands.
+// build_duplex: every coarse-grain site of an ideal right-handed double helix,
+// ten base pairs to a turn, centred on its centre of mass.
+#include <cmath>
+
 #include "builder/builder.h"
 #include "run/run_state.h"
 
 namespace quenlix {
 
-void build_duplex(RunState&) {}
+namespace {
 
-void center_duplex(RunState&) {}
+constexpr double rise = 3.38;                // Å between successive base pairs
+constexpr double twist = 0.6283185307179586; // rad, pi/5, turn between successive base pairs
+
+struct BaseLetter {
+    char name[2];       // site name of the base, also the letter itself
+    char resname[4];
+    SiteKind kind;
+    char complement;
+};
+
+// The reader keeps only A, C, G and T.
+const BaseLetter& base_letter(char letter)
+{
+    static const BaseLetter a{"A", "ADE", kind_A, 'T'};
+    static const BaseLetter c{"C", "CYT", kind_C, 'G'};
+    static const BaseLetter g{"G", "GUA", kind_G, 'C'};
+    static const BaseLetter t{"T", "THY", kind_T, 'A'};
+    switch (letter) {
+    case 'C': return c;
+    case 'G': return g;
+    case 'T': return t;
+    default: return a;
+    }
+}
+
+// Up to three characters and the terminating NUL.
+void copy_text(char (&field)[4], const char* text)
+{
+    std::size_t i = 0;
+    for (; i < 3 && text[i] != '\0'; ++i)
+        field[i] = text[i];
+    for (; i < 4; ++i)
+        field[i] = '\0';
+}
+
+// One site of kind `g` in base pair k. The second strand's site is the first
+// strand's turned half a turn about the horizontal axis at angle theta_k in
+// the plane of the pair: azimuth and height change sign in the frame.
+void place_site(BuiltSite& s, const SiteGeometry& g, int k, bool second_strand, const char* name,
+                const char* resname, int resid)
+{
+    double theta = k * twist;
+    double h = k * rise;
+    double a = second_strand ? theta - g.phi : theta + g.phi;
+    s.x = g.r * std::cos(a);
+    s.y = g.r * std::sin(a);
+    s.z = second_strand ? h - g.z0 : h + g.z0;
+    s.mass = g.mass;
+    s.charge = g.charge;
+    s.type = g.type;
+    copy_text(s.name, name);
+    copy_text(s.resname, resname);
+    s.resid = resid;
+}
+
+// Nucleotide j of the strand starting at record `first`: sugar at first + 3j,
+// base right after it, phosphate right before it (none on the 5' nucleotide).
+void place_nucleotide(BuiltModel& built, int first, int j, const BaseLetter& letter, int k,
+                      bool second_strand, int resid)
+{
+    const std::array<SiteGeometry, 6>& g = built.site_geometry;
+    int sugar = first + 3 * j;
+    place_site(built.site[std::size_t(sugar)], g[kind_S], k, second_strand, "S", letter.resname,
+               resid);
+    place_site(built.site[std::size_t(sugar + 1)], g[letter.kind], k, second_strand, letter.name,
+               letter.resname, resid);
+    if (j >= 1)
+        place_site(built.site[std::size_t(sugar - 1)], g[kind_P], k, second_strand, "P",
+                   letter.resname, resid);
+}
+
+} // namespace
+
+// Base pair k joins nucleotide nbp - 1 - k of the first strand and nucleotide
+// k of the second, so the first strand's 5' end is at the top of the helix.
+void build_duplex(RunState& run)
+{
+    BuiltModel& built = run.built;
+    const int nbp = built.nbp;
+    for (int j = 0; j < nbp; ++j) {
+        const BaseLetter& letter = base_letter(built.sequence.base[std::size_t(j)]);
+        place_nucleotide(built, 0, j, letter, nbp - 1 - j, false, j);
+    }
+    for (int j = 0; j < nbp; ++j) {
+        char partner = built.sequence.base[std::size_t(nbp - 1 - j)];
+        const BaseLetter& letter = base_letter(base_letter(partner).complement);
+        place_nucleotide(built, built.nsite_strand, j, letter, j, true, nbp + j);
+    }
+    center_duplex(run);
+}
+
+// The mass-weighted centre, accumulated in record order, moved to the origin.
+void center_duplex(RunState& run)
+{
+    std::vector<BuiltSite>& site = run.built.site;
+    const std::size_t n = std::size_t(run.built.nsite);
+    double m = 0, sx = 0, sy = 0, sz = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        m += site[i].mass;
+        sx += site[i].mass * site[i].x;
+        sy += site[i].mass * site[i].y;
+        sz += site[i].mass * site[i].z;
+    }
+    if (!(m > 0))
+        return;
+    double cx = sx / m;
+    double cy = sy / m;
+    double cz = sz / m;
+    for (std::size_t i = 0; i < n; ++i) {
+        site[i].x -= cx;
+        site[i].y -= cy;
+        site[i].z -= cz;
+    }
+}
 
 } // namespace quenlix

@@ -1,9 +1,47 @@
-// build_and_write: placeholder until this stage lands.
+// build_and_write: the coarse-grain duplex of the sequence file and its four
+// structure files.
+#include <cstdio>
+
+#include "builder/builder.h"
+#include "files/files.h"
+#include "run/exit_status.h"
+#include "run/fail.h"
 #include "run/run.h"
 #include "run/run_state.h"
 
 namespace quenlix {
 
-void build_and_write(RunState&) {}
+namespace {
+
+// Opening is not enough: a directory opens on some systems and fails only at
+// the first read, so one byte is read too (an empty file passes).
+bool sequence_file_readable(const std::string& filename)
+{
+    std::FILE* file = std::fopen(filename.c_str(), "r");
+    if (file == nullptr)
+        return false;
+    std::fgetc(file);
+    bool readable = std::ferror(file) == 0;
+    std::fclose(file);
+    return readable;
+}
+
+} // namespace
+
+void build_and_write(RunState& run)
+{
+    const std::string& filename = run.settings.filename;
+    if (!sequence_file_readable(filename))
+        fail(exit_usage, "The file %s does not exist or cannot be opened.\n", filename.c_str());
+
+    load_site_geometry(run);
+    read_sequence(run, filename);
+    build_duplex(run);
+    build_topology(run);
+    write_crd(run);
+    write_psf(run);
+    write_pdb(run);
+    write_allatom_pdb(run);
+}
 
 } // namespace quenlix

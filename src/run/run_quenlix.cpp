@@ -16,8 +16,11 @@ void run_stages(RunState& run, int argc, char** argv)
     print_banner();
     parse_command_line(run, argc, argv);
     build_and_write(run);
-    if (run.built.nbp > 2000)
+    if (run.built.nbp > 2000) {
+        // Shown before the long set-up starts, not at the end of the run.
         std::printf("Note: Large sequences may take a while!\n");
+        std::fflush(stdout);
+    }
 
     run.settings.nbox = 1;
     run.settings.rcut = 50.0;
