@@ -1,0 +1,93 @@
+// The export: the built models as chains of atoms, and the writers of their
+// standard PDB, CHARMM PSF and CRD, and mmCIF files.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace quenlix {
+
+struct RunState;
+
+// Status of an export whose output file could not be created or written.
+inline constexpr int exit_write_failed = 2;
+
+// One atom (or coarse-grain site) as the standard files show it.
+struct ModelAtom {
+    char name[5] = {};    // atom name, up to four characters
+    char resname[4] = {}; // residue name, up to three characters
+    char element[3] = {}; // element symbol, one or two characters
+    int chain = 0;        // index into ExportModel::chain
+    int resid = 0;        // residue number as written, 1-based
+    double x = 0;         // Å
+    double y = 0;         // Å
+    double z = 0;         // Å
+};
+
+// One strand. Its atoms are a run of ExportModel::atom, residue after residue.
+struct ModelChain {
+    char id = 'A';         // PDB chain identifier and mmCIF asym id
+    std::string segid;     // segment name, "DNA1" or "DNA2"
+    std::string sequence;  // one-letter codes, 5' to 3'
+    int first_atom = 0;    // index of the strand's first atom
+    int natom = 0;         // atoms of the strand
+};
+
+// A built model ready to be written: atoms in file order, first strand first.
+struct ExportModel {
+    std::string name;                    // mmCIF block name and entry id, no blanks
+    std::string title;                   // one line, for TITLE and the mmCIF title
+    std::string polymer_type;            // mmCIF _entity_poly.type
+    std::vector<ModelAtom> atom;
+    std::vector<ModelChain> chain;
+    std::vector<std::array<int, 2>> bond; // atom indices, written as CONECT; may be empty
+};
+
+// The coarse-grain duplex of the built sites: chains A and B at the strand
+// split, the structure's names and residue numbers, and its bond list.
+ExportModel coarse_grain_model(const RunState& run);
+
+// The all-atom duplex of the sequence, placed by the library's all-atom writer:
+// chains A and B, residues DA, DC, DG, DT with standard nucleic-acid atom names.
+ExportModel allatom_model(const RunState& run);
+
+// Renames one all-atom record: residue ADE to DA and so on, and the old-style
+// atom names (O1P, C5M, H5T, ...) to the standard ones (OP1, C7, HO5', ...).
+const char* standard_residue_name(const char* resname);
+const char* standard_atom_name(const char* name);
+
+// Reads the records of an all-atom file written by write_allatom_pdb, in file
+// order. Returns false, with the 1-based line number in `bad_line`, when a
+// line is not an atom record of that layout.
+struct AllatomRecord {
+    std::string name;
+    std::string resname;
+    int resid = 0;
+    double x = 0; // Å
+    double y = 0; // Å
+    double z = 0; // Å
+};
+bool read_allatom_records(const std::string& text, std::vector<AllatomRecord>& records, int& bad_line);
+
+// Whether every serial number (TER records included), residue number and
+// coordinate of the model fits the fixed columns of a PDB file.
+bool fits_pdb(const ExportModel& model);
+
+// The writers. Each returns false when its file could not be created or
+// written (the text output helper has said so on standard error).
+bool write_std_pdb(const ExportModel& model, const std::string& path);
+bool write_mmcif(const ExportModel& model, const std::string& path);
+bool write_std_psf(const RunState& run, const std::string& path);
+bool write_std_crd(const RunState& run, const std::string& path);
+
+// Whether the coarse-grain topology or coordinates need the extended (EXT)
+// layout of the CHARMM formats: residue numbers past 9999, coordinates past
+// the ten columns of the standard CRD, more than 99 999 sites.
+bool psf_needs_extended(const RunState& run);
+bool crd_needs_extended(const RunState& run);
+
+// The quenlix-export command: options, the build, the files; returns the exit status.
+int run_export(int argc, char** argv);
+
+} // namespace quenlix

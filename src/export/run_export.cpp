@@ -1,0 +1,161 @@
+// run_export: the quenlix-export command. It builds the same duplexes as
+// quenlix, with the library's own stages, and writes them in standard formats.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "builder/builder.h"
+#include "export/export.h"
+#include "run/exit_status.h"
+#include "run/fail.h"
+#include "run/run_state.h"
+
+namespace quenlix {
+
+namespace {
+
+const char usage_text[] =
+    "Usage: quenlix-export [options] SEQFILE\n"
+    "\n"
+    "Builds the coarse-grain and the all-atom DNA duplex of the sequence in SEQFILE,\n"
+    "exactly as quenlix does, and writes them in formats that structure readers and\n"
+    "MD engines take as they stand:\n"
+    "\n"
+    "  BASE.std.pdb          coarse-grain model: chains A and B, elements, CONECT\n"
+    "  BASE.std.psf          coarse-grain topology, CHARMM PSF, segments DNA1, DNA2\n"
+    "  BASE.std.crd          coarse-grain coordinates, CHARMM CRD\n"
+    "  BASE.cif              coarse-grain model, mmCIF\n"
+    "  BASE.allatom.std.pdb  all-atom model: chains A and B, residues DA DC DG DT,\n"
+    "                        5' and 3' hydroxyl termini\n"
+    "  BASE.allatom.cif      all-atom model, mmCIF\n"
+    "\n"
+    "BASE is SEQFILE as typed. A model too large for the columns of a PDB file\n"
+    "(99 999 atoms, 9 999 residues, coordinates from -999.999 to 9999.999) is\n"
+    "written to its mmCIF file only.\n"
+    "\n"
+    "Options:\n"
+    "  -o, --output BASE  name the output files BASE.std.pdb and so on\n"
+    "  -h, --help         print this help and exit\n"
+    "\n"
+    "Exit status: 0 when every file is written, 1 for a wrong command line or an\n"
+    "unreadable sequence file, 2 when an output file cannot be written; a sequence\n"
+    "without bases (11) or of one base pair (20) ends as it does in quenlix.\n";
+
+struct ExportOptions {
+    std::string seqfile;
+    std::string base; // output base name
+};
+
+[[noreturn]] void usage_error(const char* message, const char* argument)
+{
+    fail(exit_usage, "quenlix-export: %s '%s'\nTry 'quenlix-export --help' for more information.\n", message,
+         argument);
+}
+
+ExportOptions parse_options(int argc, char** argv)
+{
+    ExportOptions options;
+    bool have_base = false;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (!options_done && (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)) {
+            std::fputs(usage_text, stdout);
+            std::fflush(stdout);
+            std::exit(exit_ok);
+        } else if (!options_done && std::strcmp(arg, "--") == 0) {
+            options_done = true;
+        } else if (!options_done && (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0)) {
+            if (i + 1 >= argc)
+                usage_error("option needs a file name:", arg);
+            options.base = argv[++i];
+            have_base = true;
+        } else if (!options_done && std::strncmp(arg, "--output=", 9) == 0) {
+            options.base = arg + 9;
+            have_base = true;
+        } else if (!options_done && arg[0] == '-' && arg[1] != '\0') {
+            usage_error("unknown option", arg);
+        } else if (options.seqfile.empty()) {
+            options.seqfile = arg;
+        } else {
+            usage_error("more than one sequence file:", arg);
+        }
+    }
+    if (options.seqfile.empty())
+        fail(exit_usage, "quenlix-export: no sequence file given\n"
+                         "Try 'quenlix-export --help' for more information.\n");
+    if (have_base && options.base.empty())
+        usage_error("empty output name", "");
+    if (!have_base)
+        options.base = options.seqfile;
+    return options;
+}
+
+// Prints what went into one file, or why it was left out.
+bool report(bool written, const std::string& path, const char* what)
+{
+    if (written)
+        std::printf("%s: %s\n", path.c_str(), what);
+    return written;
+}
+
+} // namespace
+
+int run_export(int argc, char** argv)
+{
+    ExportOptions options = parse_options(argc, argv);
+
+    std::FILE* probe = std::fopen(options.seqfile.c_str(), "r");
+    if (probe == nullptr)
+        fail(exit_usage, "The file %s does not exist or cannot be opened.\n", options.seqfile.c_str());
+    std::fclose(probe);
+
+    RunState run;
+    run.settings.filename = options.seqfile;
+    load_site_geometry(run);
+    read_sequence(run, options.seqfile);
+    build_duplex(run);
+    build_topology(run);
+
+    const BuiltModel& built = run.built;
+    bool all_written = true;
+    char what[160];
+
+    ExportModel cg = coarse_grain_model(run);
+    std::snprintf(what, sizeof what, "%zu sites, %d residues, chains A and B, %zu bonds", cg.atom.size(),
+                  2 * built.nbp, cg.bond.size());
+    std::string path = options.base + ".std.pdb";
+    if (fits_pdb(cg))
+        all_written &= report(write_std_pdb(cg, path), path, what);
+    else
+        std::printf("%s: not written, the model does not fit the PDB format; see %s.cif\n", path.c_str(),
+                    options.base.c_str());
+    path = options.base + ".cif";
+    all_written &= report(write_mmcif(cg, path), path, what);
+
+    std::snprintf(what, sizeof what, "%d sites, %d bonds, %d angles, %d dihedrals, segments DNA1 and DNA2%s",
+                  built.nsite, built.topo_nbond, built.topo_nbend, built.topo_ntors,
+                  psf_needs_extended(run) ? ", extended layout" : "");
+    path = options.base + ".std.psf";
+    all_written &= report(write_std_psf(run, path), path, what);
+    std::snprintf(what, sizeof what, "%d sites%s", built.nsite, crd_needs_extended(run) ? ", extended layout" : "");
+    path = options.base + ".std.crd";
+    all_written &= report(write_std_crd(run, path), path, what);
+
+    ExportModel aa = allatom_model(run);
+    std::snprintf(what, sizeof what, "%zu atoms, %d residues, chains A and B", aa.atom.size(), 2 * built.nbp);
+    path = options.base + ".allatom.std.pdb";
+    if (fits_pdb(aa))
+        all_written &= report(write_std_pdb(aa, path), path, what);
+    else
+        std::printf("%s: not written, the model does not fit the PDB format; see %s.allatom.cif\n",
+                    path.c_str(), options.base.c_str());
+    path = options.base + ".allatom.cif";
+    all_written &= report(write_mmcif(aa, path), path, what);
+
+    std::fflush(stdout);
+    return all_written ? exit_ok : exit_write_failed;
+}
+
+} // namespace quenlix
