@@ -1,15 +1,72 @@
-// setlj: placeholder until this stage lands.
+// setlj: the empty native-contact hash table of every box, and the rule by
+// which contacts are filed in it and looked up.
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <stdexcept>
+#include <vector>
+
 #include "forcefield/forcefield.h"
+#include "run/exit_status.h"
+#include "run/fail.h"
 #include "run/run_state.h"
 
 namespace quenlix {
 
-void setlj(RunState&) {}
+namespace {
 
-int hash_bucket(int, int) { return 0; }
+[[noreturn]] void table_not_allocated() { fail(exit_usage, "ERROR: cannot allocate memory for table\n"); }
 
-bool hash_insert(std::vector<HashBucket>&, int, int, int) { return true; }
+} // namespace
 
-int hash_lookup(const std::vector<HashBucket>&, int, int) { return -1; }
+void setlj(RunState& run)
+{
+    std::vector<std::vector<HashBucket>>& table = run.sys.table;
+    const std::size_t nbox = run.settings.nbox > 0 ? std::size_t(run.settings.nbox) : 0;
+    try {
+        if (table.size() < nbox)
+            table.resize(nbox);
+        for (std::size_t b = 0; b < nbox; ++b)
+            table[b].assign(hash_buckets, HashBucket{});
+    } catch (const std::bad_alloc&) {
+        table_not_allocated();
+    } catch (const std::length_error&) {
+        table_not_allocated();
+    }
+}
+
+// The product of two site indices is taken in 64 bits, so it never
+// overflows; the pair lands in the same bucket in either order.
+int hash_bucket(int i, int j)
+{
+    const std::int64_t product = std::int64_t(i) * std::int64_t(j);
+    const std::int64_t h = product % hash_modulus;
+    return int(h < 0 ? h + hash_modulus : h);
+}
+
+bool hash_insert(std::vector<HashBucket>& table, int i, int j, int n)
+{
+    std::vector<HashEntry>& entry = table[std::size_t(hash_bucket(i, j))].entry;
+    if (entry.size() >= std::size_t(hashsize))
+        return false;
+    try {
+        entry.push_back(HashEntry{i, j, n});
+    } catch (const std::bad_alloc&) {
+        table_not_allocated();
+    }
+    return true;
+}
+
+// Several entries may be filed under one pair: the last one filed wins.
+int hash_lookup(const std::vector<HashBucket>& table, int p, int q)
+{
+    const std::vector<HashEntry>& entry = table[std::size_t(hash_bucket(p, q))].entry;
+    for (std::size_t e = entry.size(); e-- > 0;) {
+        const HashEntry& h = entry[e];
+        if ((h.first == p && h.second == q) || (h.first == q && h.second == p))
+            return h.contact;
+    }
+    return -1;
+}
 
 } // namespace quenlix

@@ -1,0 +1,78 @@
+// System set-up: coordinate rounding on the exact value, molecule and box
+// records, per-box table sizes and the cut-off.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "forcefield/forcefield.h"
+#include "run/run_state.h"
+#include "test_support.h"
+
+namespace quenlix {
+namespace {
+
+// Plain reference: the exact decimal expansion of v (every double has a
+// finite one, and printf writes it digit for digit), cut after the
+// thousandths; the digits beyond decide, halves away from zero.
+double round_by_decimal_digits(double v)
+{
+    std::vector<char> text(1200);
+    std::snprintf(text.data(), text.size(), "%.1100f", std::fabs(v));
+    const std::string digits(text.data());
+    const std::size_t point = digits.find('.');
+    long long n = std::stoll(digits.substr(0, point)) * 1000 + std::stoll(digits.substr(point + 1, 3));
+    const std::string rest = digits.substr(point + 4);
+    if (rest[0] >= '5')
+        ++n; // 5 followed by anything, an exact half included
+    const double thousandths = v > 0 ? double(n) : -double(n);
+    return (thousandths == 0 ? 0.0 : thousandths) / 1000;
+}
+
+TEST(RoundCoordinate, ExactValueToNearestThousandthHalvesAwayFromZero)
+{
+    struct Case {
+        double v, rounded;
+    };
+    const Case cases[] = {
+        {0.0, 0.0},         {-0.0, 0.0},       {-0.0004, 0.0},     {0.0005, 0.001},
+        {2.0005, 2.001},    {-2.0005, -2.001}, {1.2345, 1.234},    {-1.2345, -1.234},
+        {0.0625, 0.063},    {-0.0625, -0.063}, {2.1875, 2.188},    {-1000.0625, -1000.063}, // exact halves
+        {std::nextafter(0.0625, 0.0), 0.062},  {std::nextafter(-0.0625, 0.0), -0.062},
+        {8.918138819282866, 8.918},            {-6.568, -6.568},
+        {1e-300, 0.0},      {-5e-324, 0.0},    {2147483.6474, 2147483.647},
+    };
+    for (const Case& c : cases) {
+        const double r = round_coordinate(c.v);
+        EXPECT_EQ(r, c.rounded) << c.v;
+        EXPECT_FALSE(std::signbit(r) && r == 0) << c.v << " gives -0";
+    }
+}
+
+TEST(RoundCoordinate, AgreesWithDecimalReference)
+{
+    std::mt19937_64 random(20260101);
+    std::uniform_real_distribution<double> spread(-2000.0, 2000.0);
+    std::uniform_int_distribution<int> thousandth(-2000000, 2000000);
+    std::vector<double> values;
+    for (int k = 0; k < 20000; ++k)
+        values.push_back(spread(random));
+    for (int k = 0; k < 20000; ++k) {
+        // The doubles nearest to a half thousandth and their neighbours.
+        const double half = (2.0 * thousandth(random) + 1) / 2000;
+        values.push_back(half);
+        values.push_back(std::nextafter(half, 0.0));
+        values.push_back(std::nextafter(half, 1e9 * half));
+    }
+    for (int m = -4000; m <= 4000; m += 2)
+        values.push_back(0.0625 * (m + 1)); // every exact half in ±250 Å
+    for (double v : values)
+        ASSERT_EQ(round_coordinate(v), round_by_decimal_digits(v)) << std::hexfloat << v;
+}
+
+} // namespace
+} // namespace quenlix
