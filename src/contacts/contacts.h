@@ -32,10 +32,22 @@ struct GolikParams {
     int site_count = 0;
 };
 
+// Bond partners and bend-end partners of every site of a box, each site's
+// partners sorted, so that contact_kind answers its membership tests without
+// scanning the lists. Present only while read_dnagolik runs; contact_kind
+// scans the lists when it is absent.
+struct BondedPartners {
+    std::vector<int> bond_start;   // per site + 1, into bond_partner
+    std::vector<int> bond_partner; // sites bonded to each site
+    std::vector<int> bend_start;   // per site + 1, into bend_partner
+    std::vector<int> bend_partner; // outer sites of the bends each site ends
+};
+
 struct ContactTables {
     std::vector<GolikParams> golik;             // per box
     std::vector<std::vector<ContactEntry>> xint; // per box, xintN entries + 100 spare
     std::vector<int> xintN;                      // per box
+    std::vector<BondedPartners> partners;        // per box, only during read_dnagolik
 };
 
 inline constexpr double inv_sixth_root_two = 0.8908987181403393; // 2^(-1/6)
