@@ -127,7 +127,9 @@ bool write_std_pdb(const ExportModel& model, const std::string& path)
         }
         flush_if_full(out);
     }
-    put(out, "END\n");
+    // The END record in full: readers that match record names by their six
+    // columns need the blanks after it.
+    put(out, "%-80s\n", "END");
     close_text_file(out);
     return !out.write_failed;
 }
