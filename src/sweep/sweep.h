@@ -1,0 +1,113 @@
+// quenlix-sweep: the energy terms of one built duplex over a grid of
+// temperatures and salt concentrations, as CSV or JSON.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "energy/energy.h"
+
+namespace quenlix {
+
+struct RunState;
+
+// Statuses of quenlix-sweep besides those the run's stages end with.
+inline constexpr int sweep_exit_refused = 1; // a condition without physical constants
+inline constexpr int sweep_exit_usage = 2;   // bad options, lists or ranges
+inline constexpr int sweep_exit_output = 3;  // the table could not be written
+
+// More conditions than this are refused as a usage error: every one costs a
+// pass over the neighbour list and a row held in memory.
+inline constexpr std::size_t max_sweep_conditions = 1000000;
+
+enum class SweepFormat { csv, json };
+
+struct SweepOptions {
+    std::string seqfile;                       // as typed; base name of the structure files
+    int model_version = 0;                     // 2007 or 2009
+    std::vector<double> temperatures{300.0};   // K, in sweep order
+    std::vector<double> salts_mM{100.0};       // mmol/L, in sweep order
+    SweepFormat format = SweepFormat::csv;
+    std::string output;                        // empty: standard output
+    bool write_structures = false;             // the four structure files of quenlix
+};
+
+enum class SweepAction { run, help, version, usage_error };
+
+struct SweepCommand {
+    SweepAction action = SweepAction::run;
+    SweepOptions options;
+    std::string error; // for usage_error: what is wrong, without the program name
+};
+
+// One condition of the sweep and, once evaluated, its energy.
+struct SweepRow {
+    double temperature = 0;  // K
+    double salt_mM = 0;      // mmol/L, as given
+    double salt_molar = 0;   // mol/L
+    double kT = 0;           // kJ/mol
+    double dielectric = 0;   // relative permittivity
+    double debye_length = 0; // Å
+    BoxEnergy energy;        // kJ/mol, every field
+};
+
+// A comma-separated list of numbers and ranges start:stop:step, appended to
+// `values` in the order written. False, with `error` set, if it is malformed.
+bool parse_value_list(const std::string& text, std::vector<double>& values, std::string& error);
+
+SweepCommand parse_sweep_command_line(int argc, char** argv);
+std::string sweep_help_text();
+
+// Every (temperature, salt) pair, temperatures outer, with the solution
+// constants each gives under `model_version`; energies still zero.
+std::vector<SweepRow> sweep_conditions(const SweepOptions& options);
+
+// Why quenlix would refuse this condition, or "" if it has physical constants.
+std::string condition_problem(const SweepRow& row);
+
+// Builds the duplex of options.seqfile and sets up everything that does not
+// depend on the solution, then evaluates it fully under `first` (the first
+// condition), leaving the result in run.energy[0]. Stage failures end the
+// process with their message and status, as in quenlix.
+void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
+
+// Fills the energy of every row: the electrostatic and solvent-induced terms
+// are evaluated again per condition, the others come from run.energy[0].
+// With `show_progress`, a progress line is kept on standard error.
+void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress);
+
+// Appends `value` in the shortest form that reads back to the same double.
+void append_shortest(std::string& out, double value);
+
+void append_csv_header(std::string& out);
+void append_csv_row(std::string& out, const SweepRow& row);
+
+// JSON: an object with the sequence file, the model, the number of base pairs
+// and the array "conditions", one object per row, keys as the CSV columns.
+void append_json_head(std::string& out, const std::string& seqfile, int model_version, int nbp);
+void append_json_row(std::string& out, const SweepRow& row, bool first);
+void append_json_tail(std::string& out);
+
+// Where the table goes. A named file is written under a temporary name in its
+// own directory and renamed over `path` only once complete.
+struct SweepOutput {
+    std::string path;      // empty: standard output
+    std::string temp_path; // the file being written
+    int fd = -1;
+    bool failed = false;
+    std::string error;     // first failure, as "<what>: <reason>"
+};
+
+// False, with `error` set, if `path` cannot be written into (its directory
+// missing or not writable); checked before the long set-up.
+bool output_writable(const std::string& path, std::string& error);
+bool open_sweep_output(SweepOutput& out, const std::string& path, int stdout_fd);
+void write_sweep_output(SweepOutput& out, const std::string& text);
+// Completes the output: closes and renames a file into place, or removes the
+// temporary file after a failure. False if any step failed.
+bool close_sweep_output(SweepOutput& out);
+
+int run_sweep(int argc, char** argv, const char* version);
+
+} // namespace quenlix

@@ -1,0 +1,36 @@
+// The CSV table of a sweep: a header row, then one row per condition.
+#include <string>
+
+#include "sweep/sweep.h"
+
+namespace quenlix {
+
+// Columns: temperature (K), salt as given (mmol/L) and in mol/L, kT (kJ/mol),
+// dielectric constant, Debye length (Å), then the terms of the report in its
+// order and the total, all in kJ/mol.
+void append_csv_header(std::string& out)
+{
+    out += "temperature,salt_mM,salt_molar,kT,dielectric,debye_length,"
+           "e_bond,e_bend,e_torsion,e_stacking,e_base_pairing,e_excluded_volume,"
+           "e_electrostatic,e_solvent,e_total\n";
+}
+
+void append_csv_row(std::string& out, const SweepRow& row)
+{
+    const BoxEnergy& e = row.energy;
+    const double fields[] = {
+        row.temperature,  row.salt_mM,          row.salt_molar,       row.kT,        row.dielectric,
+        row.debye_length, e.e_bond,             e.e_bend,             e.e_torsion,   e.e_stacking,
+        e.e_base_pairing, e.e_excluded_volume,  e.e_electrostatic,    e.e_solvent,   e.e_total,
+    };
+    bool first = true;
+    for (double v : fields) {
+        if (!first)
+            out += ',';
+        append_shortest(out, v);
+        first = false;
+    }
+    out += '\n';
+}
+
+} // namespace quenlix

@@ -1,0 +1,104 @@
+// The command line of quenlix-sweep: options in their long and short forms,
+// the two operands, and the usage errors as the user sees them.
+#include <string>
+#include <vector>
+
+#include "sweep/sweep.h"
+#include "test_support.h"
+
+namespace quenlix::test {
+namespace {
+
+SweepCommand parsed(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "quenlix-sweep");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return parse_sweep_command_line(int(args.size()), argv.data());
+}
+
+TEST(ParseSweepCommandLine, OptionsAndOperands)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<double> temperatures, salts;
+        SweepFormat format;
+        std::string output;
+        bool structures;
+        std::string seqfile;
+        int model;
+    };
+    const Case cases[] = {
+        {{"seq", "2007"}, {300}, {100}, SweepFormat::csv, "", false, "seq", 2007},
+        {{"--temperature", "280:300:10", "--salt=0,50", "seq", "2009"},
+         {280, 290, 300}, {0, 50}, SweepFormat::csv, "", false, "seq", 2009},
+        {{"-t", "310", "-s-20", "-f", "json", "-o", "out.json", "dir/a.seq", "2007"},
+         {310}, {-20}, SweepFormat::json, "out.json", false, "dir/a.seq", 2007},
+        {{"seq", "--format=csv", "2007", "--write-structures", "--output", "t.csv"},
+         {300}, {100}, SweepFormat::csv, "t.csv", true, "seq", 2007},
+        // The last of a repeated option holds.
+        {{"-t", "1", "-t", "2", "seq", "2007"}, {2}, {100}, SweepFormat::csv, "", false, "seq", 2007},
+        // After "--" everything is an operand; "-" alone is one anyway.
+        {{"-s", "-5", "--", "-seq", "2007"}, {300}, {-5}, SweepFormat::csv, "", false, "-seq", 2007},
+        {{"-", "2009"}, {300}, {100}, SweepFormat::csv, "", false, "-", 2009},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        SweepCommand cmd = parsed(c.args);
+        ASSERT_EQ(cmd.action, SweepAction::run) << cmd.error;
+        const SweepOptions& o = cmd.options;
+        EXPECT_EQ(o.temperatures, c.temperatures);
+        EXPECT_EQ(o.salts_mM, c.salts);
+        EXPECT_EQ(o.format, c.format);
+        EXPECT_EQ(o.output, c.output);
+        EXPECT_EQ(o.write_structures, c.structures);
+        EXPECT_EQ(o.model_version, c.model);
+        EXPECT_EQ(o.seqfile, c.seqfile);
+    }
+}
+
+TEST(ParseSweepCommandLine, HelpAndVersionActAtOnce)
+{
+    EXPECT_EQ(parsed({"--help"}).action, SweepAction::help);
+    EXPECT_EQ(parsed({"seq", "2007", "-h", "--bogus"}).action, SweepAction::help);
+    EXPECT_EQ(parsed({"--version"}).action, SweepAction::version);
+    EXPECT_EQ(parsed({"-V", "too", "many", "args"}).action, SweepAction::version);
+}
+
+TEST(ParseSweepCommandLine, UsageErrors)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "expected SEQFILE and MODEL"},
+        {{"seq"}, "expected SEQFILE and MODEL"},
+        {{"seq", "2007", "extra"}, "too many arguments"},
+        {{"seq", "2008"}, "MODEL must be 2007 or 2009, not '2008'"},
+        {{"seq", "2009b"}, "MODEL must be 2007 or 2009, not '2009b'"},
+        {{"", "2007"}, "empty sequence file name"},
+        {{"--frobnicate", "seq", "2007"}, "unknown option '--frobnicate'"},
+        {{"-x", "seq", "2007"}, "unknown option '-x'"},
+        {{"seq", "2007", "--salt"}, "option '--salt' needs a value"},
+        {{"seq", "2007", "-t"}, "option '-t' needs a value"},
+        {{"--help=yes", "seq", "2007"}, "option '--help' takes no value"},
+        {{"--write-structures=1", "seq", "2007"}, "option '--write-structures' takes no value"},
+        {{"--format", "xml", "seq", "2007"}, "--format: 'xml' is neither csv nor json"},
+        {{"--output=", "seq", "2007"}, "--output: empty file name"},
+        {{"-t", "280:360", "seq", "2007"}, "--temperature: range '280:360' is not start:stop:step"},
+        {{"--salt", "0,,5", "seq", "2007"}, "--salt: empty item"},
+        {{"-t", "1:1000:0.001", "-s", "1:1000:1", "seq", "2007"}, "more than 1000000 conditions"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        SweepCommand cmd = parsed(c.args);
+        EXPECT_EQ(cmd.action, SweepAction::usage_error);
+        EXPECT_NE(cmd.error.find(c.message), std::string::npos) << cmd.error;
+    }
+}
+
+} // namespace
+} // namespace quenlix::test
