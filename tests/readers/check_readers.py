@@ -337,8 +337,10 @@ def main():
                         ", GROMACS")
     args = parser.parse_args()
     skip_readers.update(args.skip)
+    import contextlib
     import importlib
-    with warnings.catch_warnings():
+    import io
+    with warnings.catch_warnings(), contextlib.redirect_stderr(io.StringIO()):
         warnings.simplefilter("ignore")
         logging.disable(logging.WARNING)
         for reader, module in READER_MODULES.items():
