@@ -1,9 +1,180 @@
-// write_psf: placeholder until this stage lands.
+// write_psf: the topology of the built coarse-grain duplex as a PSF file.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "files/files.h"
+#include "files/number_format.h"
+#include "files/text_output.h"
 #include "run/run_state.h"
 
 namespace quenlix {
 
-void write_psf(const RunState&) {}
+namespace {
+
+// The mass as printf "%07.3f": zero-padded after the sign to seven characters.
+void append_mass(std::string& out, double mass)
+{
+    char buf[512];
+    int n = std::snprintf(buf, sizeof buf, "%07.3f", mass);
+    if (n >= 0 && std::size_t(n) < sizeof buf)
+        out.append(buf, std::size_t(n));
+}
+
+// Sites share a handful of charges and masses, so their text is kept for the
+// last few values met, keyed by the exact bits of both.
+struct ChargeMassText {
+    struct Entry {
+        std::uint64_t charge_bits = 0;
+        std::uint64_t mass_bits = 0;
+        std::string text;
+    };
+    std::array<Entry, 8> entry;
+    std::size_t used = 0;
+    std::size_t next = 0;
+};
+
+std::uint64_t bits_of(double value)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+// The charge, three blanks, the mass.
+const std::string& charge_and_mass(ChargeMassText& cache, double charge, double mass)
+{
+    const std::uint64_t c = bits_of(charge), m = bits_of(mass);
+    for (std::size_t k = 0; k < cache.used; ++k)
+        if (cache.entry[k].charge_bits == c && cache.entry[k].mass_bits == m)
+            return cache.entry[k].text;
+    ChargeMassText::Entry& e = cache.entry[cache.next];
+    cache.next = (cache.next + 1) % cache.entry.size();
+    if (cache.used < cache.entry.size())
+        ++cache.used;
+    e.charge_bits = c;
+    e.mass_bits = m;
+    e.text.clear();
+    append_exponent3(e.text, charge, 13, 6);
+    e.text.append("   ");
+    append_mass(e.text, mass);
+    return e.text;
+}
+
+// One atom line; every field widens, never cut, and shifts what follows.
+//   atom number, site index + 1          "%8d "
+//   segment name, by strand half         "DNA1 " or "DNA2 "
+//   residue number, resid + 1            "%-4d "
+//   residue name                         "%s  "
+//   site name                            "%-5s "
+//   site type                            "%3d  "
+//   charge, e (three-digit exponent)     "%13.6e   "
+//   mass, amu, zero-padded               "%07.3f"
+//   fixed trailing field                 "           0\n"
+void append_atom_line(std::string& out, int index, const char* segment, const BuiltSite& s,
+                      ChargeMassText& cache)
+{
+    append_int(out, index + 1, 8);
+    out.push_back(' ');
+    out.append(segment);
+    out.push_back(' ');
+    append_int_left(out, s.resid + 1, 4);
+    out.push_back(' ');
+    out.append(s.resname, strnlen(s.resname, sizeof s.resname));
+    out.append("  ");
+    const std::size_t name_length = strnlen(s.name, sizeof s.name);
+    out.append(s.name, name_length);
+    out.append(name_length < 5 ? 5 - name_length : 0, ' ');
+    out.push_back(' ');
+    append_int(out, s.type, 3);
+    out.append("  ");
+    out.append(charge_and_mass(cache, s.charge, s.mass));
+    out.append("           0\n");
+}
+
+// The first `count` entries of a list, each index + 1 as "%8d", `per_line`
+// entries to a line. The last entry ends its line and adds one empty line;
+// an empty list writes nothing.
+template <std::size_t N>
+void put_list(TextFile& out, const std::vector<std::array<int, N>>& list, int count, int per_line)
+{
+    for (int k = 1; k <= count; ++k) {
+        for (int index : list[std::size_t(k - 1)])
+            append_int(out.buffer, index + 1, 8);
+        if (k == count)
+            out.buffer.append("\n\n");
+        else if (k % per_line == 0)
+            out.buffer.push_back('\n');
+        flush_if_full(out);
+    }
+}
+
+} // namespace
+
+// Sections in order: title, atoms, bonds, bends, torsions, the four empty
+// sections and the exclusion-pointer block of zeros. A file that cannot be
+// created is reported on standard error and the run goes on.
+void write_psf(const RunState& run)
+{
+    const BuiltModel& b = run.built;
+    TextFile out;
+    if (!open_text_file(out, run.settings.filename + ".psf"))
+        return;
+
+    static const char title[] = "* Created by quenlix. Varrow et al.\n*\n*\n*\n*\n\n";
+    put_text(out, title, sizeof title - 1);
+
+    put(out, "%7d !NATOMS\n", b.nsite);
+    const int half = b.nsite / 2;
+    ChargeMassText cache;
+    for (int i = 0; i < b.nsite; ++i) {
+        append_atom_line(out.buffer, i, i < half ? "DNA1" : "DNA2", b.site[std::size_t(i)], cache);
+        flush_if_full(out);
+    }
+
+    put(out, "\n%8d !NBONDS\n", b.topo_nbond);
+    put_list(out, b.topo_bond, b.topo_nbond, 4);
+    put(out, "%8d !NTHETA: angles\n", b.topo_nbend);
+    put_list(out, b.topo_bend, b.topo_nbend, 3);
+    put(out, "%8d !NPHI: dihedrals\n", b.topo_ntors);
+    put_list(out, b.topo_tors, b.topo_ntors, 2);
+
+    put(out, "%8d !NIMPR\n\n", 0);
+    put(out, "%8d !HDON\n\n", 0);
+    put(out, "%8d !HACC\n\n", 0);
+    put(out, "%8d !NNB\n\n", 0);
+
+    // One zero per site, eight to a line, a break before the 9th, 17th, ...
+    for (int k = 0; k < b.nsite; ++k) {
+        if (k > 0 && k % 8 == 0)
+            out.buffer.push_back('\n');
+        out.buffer.append("       0");
+        flush_if_full(out);
+    }
+    put_text(out, "\n\n", 2);
+    close_text_file(out);
+}
+
+void append_exponent3(std::string& out, double value, int width, int precision)
+{
+    char buf[512];
+    int n = std::snprintf(buf, sizeof buf, "%.*e", precision, value);
+    if (n < 0 || std::size_t(n) >= sizeof buf)
+        return;
+    std::string text(buf, std::size_t(n));
+    // printf writes at least two exponent digits; infinities and NaNs have none.
+    std::size_t e = text.find('e');
+    if (e != std::string::npos && e + 1 < text.size()) {
+        std::size_t digits = text.size() - (e + 2);
+        if (digits < 3)
+            text.insert(e + 2, 3 - digits, '0');
+    }
+    if (text.size() < std::size_t(width > 0 ? width : 0))
+        out.append(std::size_t(width) - text.size(), ' ');
+    out.append(text);
+}
 
 } // namespace quenlix

@@ -1,0 +1,120 @@
+// The coordinate file: the two-base-pair layout over an old file, fields that
+// widen or keep a signed zero, and a file that cannot be made.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "builder/builder.h"
+#include "files/files.h"
+#include "run/run_state.h"
+#include "test_support.h"
+
+namespace quenlix::test {
+namespace {
+
+// Names and residues from the builder, coordinates set to exact binary values
+// so that only the layout is under test.
+TEST(WriteCrd, TwoBasePairDuplexOverwritingAnOldFile)
+{
+    ScratchDir dir;
+    RunState run;
+    run.settings.filename = dir.file("ac.seq");
+    BuiltModel& b = run.built;
+    b.sequence.base = "AC";
+    b.nbp = 2;
+    b.nsite = 10;
+    b.nsite_strand = 5;
+    b.site.assign(10, BuiltSite{});
+    load_site_geometry(run);
+    build_duplex(run);
+    for (int i = 0; i < 10; ++i) {
+        BuiltSite& s = b.site[std::size_t(i)];
+        s.x = i + 0.25;
+        s.y = -1.5 * (i + 1);
+        s.z = 0.125 * i;
+    }
+    write_file(dir.file("ac.seq.crd"), std::string(5000, 'x'));
+
+    write_crd(run);
+    EXPECT_EQ(read_file(dir.file("ac.seq.crd")),
+              "10\n"
+              "    1    1 ADE  S      0.25000  -1.50000   0.00000 ADE  ADE \n"
+              "    2    1 ADE  A      1.25000  -3.00000   0.12500 ADE  ADE \n"
+              "    3    2 CYT  P      2.25000  -4.50000   0.25000 CYT  CYT \n"
+              "    4    2 CYT  S      3.25000  -6.00000   0.37500 CYT  CYT \n"
+              "    5    2 CYT  C      4.25000  -7.50000   0.50000 CYT  CYT \n"
+              "    6    3 GUA  S      5.25000  -9.00000   0.62500 GUA  GUA \n"
+              "    7    3 GUA  G      6.25000 -10.50000   0.75000 GUA  GUA \n"
+              "    8    4 THY  P      7.25000 -12.00000   0.87500 THY  THY \n"
+              "    9    4 THY  S      8.25000 -13.50000   1.00000 THY  THY \n"
+              "   10    4 THY  T      9.25000 -15.00000   1.12500 THY  THY \n");
+}
+
+BuiltSite site_at(const char* name, int resid, double x, double y, double z)
+{
+    BuiltSite s;
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+    std::snprintf(s.resname, sizeof s.resname, "ADE");
+    s.resid = resid;
+    s.x = x;
+    s.y = y;
+    s.z = z;
+    return s;
+}
+
+// The example record, signed zeros, and numbers too wide for their field,
+// which widen the line and shift what follows.
+TEST(WriteCrd, SignedZeroAndWidenedFields)
+{
+    ScratchDir dir;
+    RunState run;
+    run.settings.filename = dir.file("edge");
+    BuiltModel& b = run.built;
+    b.site = {
+        site_at("S", 0, 1.234, -5.678, 10.5),
+        site_at("P", 1, -0.000004, 0.000004, -0.0),
+        site_at("A", 99999, 10000.0, -1000.0, 99999.999996),
+        site_at("S", 99998, 9999.999994, -999.999996, -0.000006),
+    };
+    b.site.resize(100000, site_at("S", 0, 0, 0, 0));
+    b.nsite = int(b.site.size());
+
+    write_crd(run);
+    std::string text = read_file(dir.file("edge.crd"));
+    const std::string expected_head =
+        "100000\n"
+        "    1    1 ADE  S      1.23400  -5.67800  10.50000 ADE  ADE \n"
+        "    2    2 ADE  P     -0.00000   0.00000  -0.00000 ADE  ADE \n"
+        "    3100000 ADE  A   10000.00000-1000.00000100000.00000 ADE  ADE \n"
+        "    499999 ADE  S   9999.99999-1000.00000  -0.00001 ADE  ADE \n"
+        "    5    1 ADE  S      0.00000   0.00000   0.00000 ADE  ADE \n";
+    EXPECT_EQ(text.substr(0, expected_head.size()), expected_head);
+    const std::string expected_tail =
+        "99999    1 ADE  S      0.00000   0.00000   0.00000 ADE  ADE \n"
+        "100000    1 ADE  S      0.00000   0.00000   0.00000 ADE  ADE \n";
+    ASSERT_GE(text.size(), expected_tail.size());
+    EXPECT_EQ(text.substr(text.size() - expected_tail.size()), expected_tail);
+}
+
+TEST(WriteCrd, FileThatCannotBeCreatedIsReportedOnStandardError)
+{
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("seq.crd").c_str(), 0755), 0);
+    RunState run;
+    run.settings.filename = dir.file("seq");
+    run.built.site.assign(4, BuiltSite{});
+    run.built.nsite = 4;
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    write_crd(run);
+    std::fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Could not open " + dir.file("seq.crd") + " for writing!\n");
+    EXPECT_EQ(out, "");
+}
+
+} // namespace
+} // namespace quenlix::test

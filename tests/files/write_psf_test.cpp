@@ -1,0 +1,237 @@
+// The topology file: the three-digit exponent against printf, atom lines at the
+// edges of their fields, the whole layout for two and three base pairs, and a
+// file that cannot be made.
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "builder/builder.h"
+#include "files/files.h"
+#include "run/run_state.h"
+#include "test_support.h"
+
+namespace quenlix::test {
+namespace {
+
+std::string exponent3(double value, int width, int precision)
+{
+    std::string out = "#"; // appends, never replaces
+    append_exponent3(out, value, width, precision);
+    return out.substr(1);
+}
+
+TEST(AppendExponent3, Cases)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Row {
+        double value;
+        int width, precision;
+        const char* text;
+    };
+    const Row rows[] = {
+        {0.0, 13, 6, "0.000000e+000"},
+        {-0.0, 13, 6, "-0.000000e+000"},
+        {1.0, 13, 6, "1.000000e+000"},
+        {-1.0, 13, 6, "-1.000000e+000"},
+        {0.5, 13, 6, "5.000000e-001"},
+        {-2.5e-5, 13, 6, "-2.500000e-005"},
+        {123456789.0, 13, 6, "1.234568e+008"},
+        {9.99999951, 13, 6, "1.000000e+001"},  // rounding carries into the exponent
+        {9.99999949, 13, 6, "9.999999e+000"},
+        {9.9999996e99, 13, 6, "1.000000e+100"}, // and there into a third digit
+        {1e-300, 13, 6, "1.000000e-300"},
+        {1.7976931348623157e308, 13, 6, "1.797693e+308"},
+        {4.9406564584124654e-324, 13, 6, "4.940656e-324"},
+        {1.0, 20, 6, "       1.000000e+000"},
+        {-1.0, 0, 6, "-1.000000e+000"},
+        {3.0, 0, 0, "3e+000"},
+        {-0.0125, 12, 2, "  -1.25e-002"},
+        {inf, 13, 6, "          inf"},
+        {-inf, 6, 6, "  -inf"},
+        {std::nan(""), 4, 6, " nan"},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(exponent3(r.value, r.width, r.precision), r.text) << r.value;
+}
+
+// printf's mantissa and exponent value, the exponent written with at least
+// three digits, then padded to the field.
+std::string printf_with_three_digit_exponent(double value, int width, int precision)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", precision, value);
+    std::string text = buf;
+    std::size_t e = text.find('e');
+    long exponent = std::strtol(text.c_str() + e + 1, nullptr, 10);
+    std::snprintf(buf, sizeof buf, "e%c%03ld", exponent < 0 ? '-' : '+', std::labs(exponent));
+    text = text.substr(0, e) + buf;
+    return std::string(text.size() < std::size_t(width) ? std::size_t(width) - text.size() : 0, ' ') + text;
+}
+
+TEST(AppendExponent3, AgreesWithPrintfOverManyValues)
+{
+    std::uint64_t state = 88172645463325252ULL;
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        double value;
+        std::uint64_t r = next();
+        if (i % 4 == 0) {
+            // any finite bit pattern: every magnitude, subnormals, both signs
+            do {
+                std::memcpy(&value, &r, sizeof value);
+                r = next();
+            } while (!std::isfinite(value));
+        } else if (i % 4 == 1) {
+            value = double(std::int64_t(r % 2000001) - 1000000) * 0.5e-6; // charges near ±1 and 0
+        } else {
+            value = (double(r >> 11) / 9007199254740992.0 - 0.5) * std::pow(10.0, int(r % 40) - 20);
+        }
+        int precision = i % 3 == 0 ? 6 : int(r % 10);
+        int width = i % 2 == 0 ? 13 : int(r % 24);
+        ASSERT_EQ(exponent3(value, width, precision), printf_with_three_digit_exponent(value, width, precision))
+            << value << " width " << width << " precision " << precision;
+    }
+}
+
+BuiltSite site_of(const char* name, const char* resname, int resid, int type, double charge, double mass)
+{
+    BuiltSite s;
+    std::snprintf(s.name, sizeof s.name, "%s", name);
+    std::snprintf(s.resname, sizeof s.resname, "%s", resname);
+    s.resid = resid;
+    s.type = type;
+    s.charge = charge;
+    s.mass = mass;
+    return s;
+}
+
+const std::string title = "* Created by quenlix. Varrow et al.\n*\n*\n*\n*\n\n";
+const std::string empty_sections = "       0 !NIMPR\n\n       0 !HDON\n\n       0 !HACC\n\n       0 !NNB\n\n";
+
+// Hand-made sites: the sugar and phosphate lines of a sequence starting AA,
+// then numbers that widen or fill their fields; no bonded lists, so each list
+// writes its count line alone.
+TEST(WritePsf, AtomLinesAndEmptyLists)
+{
+    ScratchDir dir;
+    RunState run;
+    run.settings.filename = dir.file("hand");
+    BuiltModel& b = run.built;
+    b.site = {
+        site_of("S", "ADE", 0, 2, 0.0, 83.1104),
+        site_of("P", "ADE", 1, 1, -1.0, 94.9696),
+        site_of("ABC", "GUA", 12344, 1234, 0.5, 1000.0),
+        site_of("G", "GUA", 99, 4, -0.0, 5.0),
+    };
+    b.nsite = 4;
+
+    write_psf(run);
+    EXPECT_EQ(read_file(dir.file("hand.psf")),
+              title +
+              "      4 !NATOMS\n"
+              "       1 DNA1 1    ADE  S       2  0.000000e+000   083.110           0\n"
+              "       2 DNA1 2    ADE  P       1  -1.000000e+000   094.970           0\n"
+              "       3 DNA2 12345 GUA  ABC   1234  5.000000e-001   1000.000           0\n"
+              "       4 DNA2 100  GUA  G       4  -0.000000e+000   005.000           0\n"
+              "\n       0 !NBONDS\n"
+              "       0 !NTHETA: angles\n"
+              "       0 !NPHI: dihedrals\n" +
+              empty_sections +
+              "       0       0       0       0\n\n");
+}
+
+RunState built_duplex(const std::string& sequence, const std::string& filename)
+{
+    RunState run;
+    run.settings.filename = filename;
+    BuiltModel& b = run.built;
+    b.sequence.base = sequence;
+    b.nbp = int(sequence.size());
+    b.nsite = 6 * b.nbp - 2;
+    b.nsite_strand = 3 * b.nbp - 1;
+    b.site.assign(std::size_t(b.nsite), BuiltSite{});
+    load_site_geometry(run);
+    build_duplex(run);
+    build_topology(run);
+    return run;
+}
+
+// Two base pairs: every list is two full lines, each followed by one empty line.
+TEST(WritePsf, TwoBasePairFile)
+{
+    ScratchDir dir;
+    RunState run = built_duplex("AC", dir.file("ac.seq"));
+    write_file(dir.file("ac.seq.psf"), std::string(5000, 'x'));
+    write_psf(run);
+    EXPECT_EQ(read_file(dir.file("ac.seq.psf")),
+              title +
+              "     10 !NATOMS\n"
+              "       1 DNA1 1    ADE  S       2  0.000000e+000   083.110           0\n"
+              "       2 DNA1 1    ADE  A       3  0.000000e+000   134.122           0\n"
+              "       3 DNA1 2    CYT  P       1  -1.000000e+000   094.970           0\n"
+              "       4 DNA1 2    CYT  S       2  0.000000e+000   083.110           0\n"
+              "       5 DNA1 2    CYT  C       6  0.000000e+000   110.096           0\n"
+              "       6 DNA2 3    GUA  S       2  0.000000e+000   083.110           0\n"
+              "       7 DNA2 3    GUA  G       4  0.000000e+000   150.121           0\n"
+              "       8 DNA2 4    THY  P       1  -1.000000e+000   094.970           0\n"
+              "       9 DNA2 4    THY  S       2  0.000000e+000   083.110           0\n"
+              "      10 DNA2 4    THY  T       5  0.000000e+000   125.108           0\n"
+              "\n"
+              "       8 !NBONDS\n"
+              "       1       2       1       3       3       4       4       5\n"
+              "       6       7       6       8       8       9       9      10\n"
+              "\n"
+              "       6 !NTHETA: angles\n"
+              "       2       1       3       1       3       4       3       4       5\n"
+              "       7       6       8       6       8       9       8       9      10\n"
+              "\n"
+              "       4 !NPHI: dihedrals\n"
+              "       2       1       3       4       1       3       4       5\n"
+              "       7       6       8       9       6       8       9      10\n"
+              "\n" +
+              empty_sections +
+              "       0       0       0       0       0       0       0       0\n"
+              "       0       0\n"
+              "\n");
+}
+
+// Three base pairs: bonds and bends end on a short line, torsions and the
+// zero block on a full one; one empty line after each either way.
+TEST(WritePsf, ThreeBasePairFile)
+{
+    ScratchDir dir;
+    RunState run = built_duplex("ACG", dir.file("acg"));
+    write_psf(run);
+    EXPECT_EQ(read_file(dir.file("acg.psf")), read_file(test_data("topology/acg.psf")));
+}
+
+TEST(WritePsf, FileThatCannotBeCreatedIsReportedOnStandardError)
+{
+    ScratchDir dir;
+    ASSERT_EQ(::mkdir(dir.file("seq.psf").c_str(), 0755), 0);
+    RunState run = built_duplex("AC", dir.file("seq"));
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    write_psf(run);
+    std::fflush(stdout);
+    std::string out = testing::internal::GetCapturedStdout();
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err, "Could not open " + dir.file("seq.psf") + " for writing!\n");
+    EXPECT_EQ(out, "");
+}
+
+} // namespace
+} // namespace quenlix::test
