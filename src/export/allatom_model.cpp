@@ -37,14 +37,6 @@ fs::path make_scratch_dir()
     fail(exit_write_failed, "Could not create a scratch directory in %s\n", base.string().c_str());
 }
 
-std::string read_whole_file(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The letters of the strand that is written second: nucleotide m pairs with
 // first-strand nucleotide n + 1 - m.
 std::string second_strand(const std::string& first)
@@ -70,13 +62,16 @@ ExportModel allatom_model(const RunState& run)
     placed.built.sequence = run.built.sequence;
     placed.built.nbp = run.built.nbp;
     write_allatom_pdb(placed);
-    std::string text = read_whole_file(placed.settings.filename + ".allatom.pdb");
-    std::error_code ec;
-    fs::remove_all(scratch, ec);
-
     std::vector<AllatomRecord> records;
     int bad_line = 0;
-    if (!read_allatom_records(text, records, bad_line))
+    bool read = false;
+    {
+        std::ifstream in(placed.settings.filename + ".allatom.pdb");
+        read = in.is_open() && read_allatom_records(in, records, bad_line);
+    }
+    std::error_code ec;
+    fs::remove_all(scratch, ec);
+    if (!read)
         fail(exit_write_failed, "The all-atom model could not be read back (line %d)\n", bad_line);
 
     const std::string strands[2] = {run.built.sequence.base, second_strand(run.built.sequence.base)};
@@ -100,8 +95,8 @@ ExportModel allatom_model(const RunState& run)
             const ResidueKind& kind = *residue_kind(strands[s][std::size_t(k - 1)]);
             for (TemplateGroup group : {head_group(k == 1), kind.base, tail_group(k == n)}) {
                 for (const TemplateAtom& t : group) {
-                    if (next >= records.size() || records[next].name != t.name ||
-                        records[next].resname != kind.name || records[next].resid != k)
+                    if (next >= records.size() || std::strcmp(records[next].name, t.name) != 0 ||
+                        std::strcmp(records[next].resname, kind.name) != 0 || records[next].resid != k)
                         fail(exit_write_failed, "The all-atom model could not be read back (atom %zu)\n",
                              next + 1);
                     const AllatomRecord& r = records[next];

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,16 @@ struct ExportModel {
     std::vector<std::array<int, 2>> bond; // atom indices, written as CONECT; may be empty
 };
 
+// One atom record of the library's all-atom file, as read back.
+struct AllatomRecord {
+    char name[5] = {};    // atom name as written there
+    char resname[4] = {}; // ADE, CYT, GUA, THY
+    int resid = 0;        // residue number, counted per strand
+    double x = 0;         // Å
+    double y = 0;         // Å
+    double z = 0;         // Å
+};
+
 // The coarse-grain duplex of the built sites: chains A and B at the strand
 // split, the structure's names and residue numbers, and its bond list.
 ExportModel coarse_grain_model(const RunState& run);
@@ -59,16 +70,8 @@ const char* standard_atom_name(const char* name);
 
 // Reads the records of an all-atom file written by write_allatom_pdb, in file
 // order. Returns false, with the 1-based line number in `bad_line`, when a
-// line is not an atom record of that layout.
-struct AllatomRecord {
-    std::string name;
-    std::string resname;
-    int resid = 0;
-    double x = 0; // Å
-    double y = 0; // Å
-    double z = 0; // Å
-};
-bool read_allatom_records(const std::string& text, std::vector<AllatomRecord>& records, int& bad_line);
+// line is neither a remark nor an atom record of that layout.
+bool read_allatom_records(std::istream& in, std::vector<AllatomRecord>& records, int& bad_line);
 
 // Whether every serial number (TER records included), residue number and
 // coordinate of the model fits the fixed columns of a PDB file.

@@ -2,12 +2,29 @@
 // write_allatom_pdb, read field by field so that widened numbers still parse.
 #include <cstdlib>
 #include <cstring>
+#include <istream>
+#include <string>
 
 #include "export/export.h"
 
 namespace quenlix {
 
 namespace {
+
+// Copies a fixed-width field without its blanks into a zero-filled name.
+bool take_name(const char* field, std::size_t width, char* to, std::size_t size)
+{
+    std::size_t first = 0;
+    while (first < width && field[first] == ' ')
+        ++first;
+    std::size_t last = width;
+    while (last > first && field[last - 1] == ' ')
+        --last;
+    if (last == first || last - first >= size)
+        return false;
+    std::memcpy(to, field + first, last - first);
+    return true;
+}
 
 // Layout of one record: "ATOM  ", serial, blank, name in four, blank, residue
 // name in three, two blanks, residue number, four blanks, x, y, z in eight
@@ -22,10 +39,9 @@ bool parse_record(const char* line, AllatomRecord& record)
     std::strtol(p, &end, 10);
     if (end == p || std::strlen(end) < 10 || end[0] != ' ' || end[5] != ' ')
         return false;
-    record.name.assign(end + 1, 4);
-    record.name.erase(record.name.find_last_not_of(' ') + 1);
-    record.resname.assign(end + 6, 3);
-    record.resname.erase(0, record.resname.find_first_not_of(' '));
+    if (!take_name(end + 1, 4, record.name, sizeof record.name) ||
+        !take_name(end + 6, 3, record.resname, sizeof record.resname))
+        return false;
     p = end + 9;
     long resid = std::strtol(p, &end, 10);
     if (end == p)
@@ -38,23 +54,16 @@ bool parse_record(const char* line, AllatomRecord& record)
         if (end == p)
             return false;
     }
-    return !record.name.empty() && !record.resname.empty();
+    return true;
 }
 
 } // namespace
 
-bool read_allatom_records(const std::string& text, std::vector<AllatomRecord>& records, int& bad_line)
+bool read_allatom_records(std::istream& in, std::vector<AllatomRecord>& records, int& bad_line)
 {
     records.clear();
     int line_number = 0;
-    std::size_t start = 0;
-    std::string line;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        line.assign(text, start, end - start);
-        start = end + 1;
+    for (std::string line; std::getline(in, line);) {
         ++line_number;
         if (line.compare(0, 6, "REMARK") == 0)
             continue;
@@ -63,7 +72,7 @@ bool read_allatom_records(const std::string& text, std::vector<AllatomRecord>& r
             bad_line = line_number;
             return false;
         }
-        records.push_back(std::move(record));
+        records.push_back(record);
     }
     bad_line = 0;
     return true;

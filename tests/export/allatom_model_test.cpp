@@ -1,6 +1,7 @@
 // The all-atom model of the export: the library writer's atoms, in its order
 // and at its coordinates, under standard residue and atom names and chains.
 #include <set>
+#include <sstream>
 
 #include "export/export.h"
 #include "run/run_state.h"
@@ -98,15 +99,16 @@ TEST(ReadAllatomRecords, FieldsAndWidenedNumbers)
                              "ATOM  100000 H5'' THY  10000    -1000.125-100.000  -0.000  1.00  0.00\n";
     std::vector<AllatomRecord> records;
     int bad_line = -1;
-    ASSERT_TRUE(read_allatom_records(text, records, bad_line));
+    std::istringstream in(text);
+    ASSERT_TRUE(read_allatom_records(in, records, bad_line));
     EXPECT_EQ(bad_line, 0);
     ASSERT_EQ(records.size(), 2u);
-    EXPECT_EQ(records[0].name, "H5T");
-    EXPECT_EQ(records[0].resname, "ADE");
+    EXPECT_STREQ(records[0].name, "H5T");
+    EXPECT_STREQ(records[0].resname, "ADE");
     EXPECT_EQ(records[0].resid, 1);
     EXPECT_DOUBLE_EQ(records[0].z, 3.365);
-    EXPECT_EQ(records[1].name, "H5''");
-    EXPECT_EQ(records[1].resname, "THY");
+    EXPECT_STREQ(records[1].name, "H5''");
+    EXPECT_STREQ(records[1].resname, "THY");
     EXPECT_EQ(records[1].resid, 10000);
     EXPECT_DOUBLE_EQ(records[1].x, -1000.125);
     EXPECT_DOUBLE_EQ(records[1].y, -100.0);
@@ -127,7 +129,8 @@ TEST(ReadAllatomRecords, BadLinesAreNamed)
         std::string text = "REMARK x\nATOM      1 H5T  ADE     1       2.954   7.978   3.365  1.00  0.00\n";
         text += line;
         text += "\n";
-        EXPECT_FALSE(read_allatom_records(text, records, bad_line)) << line;
+        std::istringstream in(text);
+        EXPECT_FALSE(read_allatom_records(in, records, bad_line)) << line;
         EXPECT_EQ(bad_line, 3) << line;
     }
 }
