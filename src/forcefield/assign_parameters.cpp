@@ -1,9 +1,196 @@
-// assign_parameters: placeholder until this stage lands.
+// assign_parameters: the sites and residues of a box, every bond, bend and
+// torsion with its parameters from the file, the per-site non-bonded records
+// and the empty pair table.
+#include <cstddef>
+#include <numbers>
+#include <vector>
+
 #include "forcefield/forcefield.h"
+#include "run/exit_status.h"
+#include "run/fail.h"
 #include "run/run_state.h"
 
 namespace quenlix {
 
-void assign_parameters(RunState&, int) {}
+namespace {
+
+constexpr double kcal_to_kj = 4.184;
+constexpr int wildcard_type = 100;    // outer types of a dihedral entry that fits any outer sites
+constexpr std::size_t spare_records = 100;
+
+std::size_t records(int count) { return count > 0 ? std::size_t(count) : 0; }
+
+// Sites in built order, strand after strand, each tagged with its molecule.
+void assign_sites(RunState& run, int b)
+{
+    SystemState& sys = run.sys;
+    std::vector<Atom>& atom = sys.atom[std::size_t(b)];
+    std::vector<Residue>& residue = sys.residue[std::size_t(b)];
+    std::size_t s = 0;
+    int imol = 0;
+    for (int t = 0; t < sys.nmoltype; ++t) {
+        for (int m = 0; m < sys.nmolbox[std::size_t(b)][std::size_t(t)]; ++m, ++imol) {
+            for (int n = 0; n < sys.mol[std::size_t(t)].nsite; ++n, ++s) {
+                const BuiltSite& from = run.built.site[s];
+                atom[s].type = from.type;
+                atom[s].charge = from.charge;
+                atom[s].resid = from.resid;
+                atom[s].imol = imol;
+                residue[std::size_t(from.resid)].imol = imol;
+            }
+        }
+    }
+}
+
+void assign_bonds(RunState& run, int b)
+{
+    SystemState& sys = run.sys;
+    const BuiltModel& built = run.built;
+    const std::vector<Atom>& atom = sys.atom[std::size_t(b)];
+    std::vector<Bond>& bond = sys.bond[std::size_t(b)];
+    sys.nbond[std::size_t(b)] = built.topo_nbond;
+    allocate_table(bond, records(built.topo_nbond) + spare_records, "bond[k]");
+    for (std::size_t n = 0; n < records(built.topo_nbond); ++n) {
+        Bond& out = bond[n];
+        out.i = built.topo_bond[n][0];
+        out.j = built.topo_bond[n][1];
+        const int ti = atom[std::size_t(out.i)].type;
+        const int tj = atom[std::size_t(out.j)].type;
+        const BondProp* found = nullptr;
+        for (const BondProp& p : run.params.bond_prop) {
+            if ((p.t1 == ti && p.t2 == tj) || (p.t1 == tj && p.t2 == ti)) {
+                found = &p;
+                break;
+            }
+        }
+        if (!found)
+            fail(exit_usage, "ERROR: bond parameters not defined between atoms %i and %i !!!\n", out.i + 1,
+                 out.j + 1);
+        out.r0 = found->b0;
+        out.kb = kcal_to_kj * found->kb;
+    }
+}
+
+void assign_bends(RunState& run, int b)
+{
+    SystemState& sys = run.sys;
+    const BuiltModel& built = run.built;
+    const std::vector<Atom>& atom = sys.atom[std::size_t(b)];
+    std::vector<Bend>& bend = sys.bend[std::size_t(b)];
+    sys.nbend[std::size_t(b)] = built.topo_nbend;
+    allocate_table(bend, records(built.topo_nbend) + spare_records, "bend[i]");
+    for (std::size_t n = 0; n < records(built.topo_nbend); ++n) {
+        Bend& out = bend[n];
+        out.i = built.topo_bend[n][0];
+        out.j = built.topo_bend[n][1];
+        out.k = built.topo_bend[n][2];
+        const int ti = atom[std::size_t(out.i)].type;
+        const int tj = atom[std::size_t(out.j)].type;
+        const int tk = atom[std::size_t(out.k)].type;
+        const BendProp* found = nullptr;
+        for (const BendProp& p : run.params.bend_prop) {
+            if (p.t2 == tj && ((p.t1 == ti && p.t3 == tk) || (p.t1 == tk && p.t3 == ti))) {
+                found = &p;
+                break;
+            }
+        }
+        if (!found)
+            fail(exit_usage, "ERROR: bend parameter not defined between atoms %d, %d, %d !!!\n", out.i + 1,
+                 out.j + 1, out.k + 1);
+        out.theta0 = found->theta0 * std::numbers::pi / 180;
+        out.ktheta = kcal_to_kj * found->ktheta;
+    }
+}
+
+void set_term(Torsion& out, int c, const DihedralProp& p)
+{
+    out.kchi[c] = kcal_to_kj * p.kchi;
+    out.mult[c] = p.mult;
+    out.delta[c] = p.delta * std::numbers::pi / 180;
+}
+
+// Every exact entry, forwards or backwards, adds a term in file order; a
+// wildcard entry met before any exact one is the torsion's only term.
+void assign_torsion(const RunState& run, Torsion& out, int ti, int tj, int tk, int tl)
+{
+    int c = 0;
+    for (const DihedralProp& p : run.params.dihedral_prop) {
+        const bool exact = (p.t1 == ti && p.t2 == tj && p.t3 == tk && p.t4 == tl) ||
+                           (p.t1 == tl && p.t2 == tk && p.t3 == tj && p.t4 == ti);
+        if (exact) {
+            if (c == max_torsion_terms)
+                fail(exit_usage,
+                     "ERROR: configuration file %s: more than %d dihedral entries for atom types\t%d\t%d\t%d\t%d!!!\n",
+                     run.settings.parfile.c_str(), max_torsion_terms, ti, tj, tk, tl);
+            set_term(out, c, p);
+            ++c;
+        } else if (p.t1 == wildcard_type && p.t4 == wildcard_type &&
+                   ((p.t2 == tj && p.t3 == tk) || (p.t2 == tk && p.t3 == tj))) {
+            if (c == 0) {
+                set_term(out, 0, p);
+                return;
+            }
+        }
+    }
+    if (c == 0)
+        fail(exit_usage, "ERROR: dihedral parameters not defined for atom types\t%d\t%d\t%d\t%d!!!\n", ti, tj, tk,
+             tl);
+}
+
+void assign_torsions(RunState& run, int b)
+{
+    SystemState& sys = run.sys;
+    const BuiltModel& built = run.built;
+    const std::vector<Atom>& atom = sys.atom[std::size_t(b)];
+    std::vector<Torsion>& tors = sys.tors[std::size_t(b)];
+    sys.ntors[std::size_t(b)] = built.topo_ntors;
+    allocate_table(tors, records(built.topo_ntors) + spare_records, "tors[k]");
+    for (std::size_t n = 0; n < records(built.topo_ntors); ++n) {
+        Torsion& out = tors[n];
+        out.i = built.topo_tors[n][0];
+        out.j = built.topo_tors[n][1];
+        out.k = built.topo_tors[n][2];
+        out.l = built.topo_tors[n][3];
+        assign_torsion(run, out, atom[std::size_t(out.i)].type, atom[std::size_t(out.j)].type,
+                       atom[std::size_t(out.k)].type, atom[std::size_t(out.l)].type);
+    }
+}
+
+void assign_site_params(RunState& run, int b)
+{
+    SystemState& sys = run.sys;
+    const Parameters& params = run.params;
+    const std::vector<Atom>& atom = sys.atom[std::size_t(b)];
+    std::vector<SiteParams>& pott = sys.pott[std::size_t(b)];
+    const int nsite = sys.box[std::size_t(b)].nsite;
+    allocate_table(pott, records(nsite) + spare_records, "pott[k]");
+    for (std::size_t s = 0; s < records(nsite); ++s) {
+        const int t = atom[s].type;
+        SiteParams& out = pott[s];
+        for (const AtomType& a : params.atom_type) {
+            if (a.type == t) {
+                out.mass = a.mass;
+                break;
+            }
+        }
+        // Types outside the per-type arrays have no non-bonded values.
+        const bool in_range = t >= 0 && t < max_type_number;
+        out.rmin = in_range ? 2 * params.lj_rmin_half[0][std::size_t(t)] : 0.0;
+        out.eps = in_range ? -kcal_to_kj * params.lj_eps[0][std::size_t(t)] : 0.0;
+        out.charge = atom[s].charge;
+    }
+}
+
+} // namespace
+
+void assign_parameters(RunState& run, int b)
+{
+    assign_sites(run, b);
+    assign_bonds(run, b);
+    assign_bends(run, b);
+    assign_torsions(run, b);
+    assign_site_params(run, b);
+    allocate_table(run.sys.ljset, std::size_t(ljset_size) * ljset_size, "ljset");
+}
 
 } // namespace quenlix

@@ -6,12 +6,14 @@
 #include <vector>
 
 #include "forcefield/forcefield.h"
+#include "forcefield/forcefield_fixture.h"
 #include "run/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {
 namespace {
 
+using test::exactly;
 using test::ScratchDir;
 using test::test_data;
 using test::write_file;
@@ -25,18 +27,6 @@ Parameters read_file_at(const std::string& path)
 }
 
 Parameters read_fixture(const std::string& name) { return read_file_at(test_data("params/" + name)); }
-
-// The message as a regular expression that matches it literally.
-std::string literally(const std::string& message)
-{
-    std::string re;
-    for (char c : message) {
-        if (std::string(".[]()*+?{}|^$\\").find(c) != std::string::npos)
-            re += '\\';
-        re += c;
-    }
-    return re;
-}
 
 TEST(ReadParameters, RecordsOnePerLineFillEveryTable)
 {
@@ -241,7 +231,7 @@ TEST(ReadParametersDeathTest, RefusesFilesItCannotReadSafely)
         const std::string path = dir.file("bad.param");
         write_file(path, c.text);
         const std::string message = "ERROR: configuration file " + path + c.message + "\n";
-        EXPECT_EXIT_STDOUT(read_file_at(path), 1, "^" + literally(message) + "$") << c.text;
+        EXPECT_EXIT_STDOUT(read_file_at(path), 1, exactly(message)) << c.text;
     }
 }
 
@@ -258,9 +248,8 @@ TEST(ReadParameters, SixExactDihedralsForOneTorsionAreAccepted)
 TEST(ReadParametersDeathTest, MissingFileIsReported)
 {
     ScratchDir dir;
-    EXPECT_EXIT_STDOUT(read_file_at(dir.file("none.param")), 1,
-                       "^" + literally("ERROR: configuration file " + dir.file("none.param") + " does not exist!!!\n") +
-                           "$");
+    const std::string path = dir.file("none.param");
+    EXPECT_EXIT_STDOUT(read_file_at(path), 1, exactly("ERROR: configuration file " + path + " does not exist!!!\n"));
 }
 
 // The whole tool, in a directory without the parameter file: the structure

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "forcefield/forcefield.h"
+#include "forcefield/forcefield_fixture.h"
 #include "run/run_state.h"
 #include "test_support.h"
 
@@ -72,6 +73,59 @@ TEST(RoundCoordinate, AgreesWithDecimalReference)
         values.push_back(0.0625 * (m + 1)); // every exact half in ±250 Å
     for (double v : values)
         ASSERT_EQ(round_coordinate(v), round_by_decimal_digits(v)) << std::hexfloat << v;
+}
+
+TEST(SetupSystem, RecordsAndTableSizesOfTheDuplex)
+{
+    struct Case {
+        int nbp, nsite_per_strand, nsite, nres;
+    };
+    const Case cases[] = {{2, 5, 10, 4}, {10, 29, 58, 20}};
+    for (const Case& c : cases) {
+        RunState run = test::hand_built_model(c.nbp);
+        setup_system(run);
+        const SystemState& sys = run.sys;
+        ASSERT_EQ(sys.nmoltype, 2);
+        ASSERT_EQ(sys.mol.size(), 2u);
+        for (const MolType& m : sys.mol) {
+            EXPECT_EQ(m.nmol, 1);
+            EXPECT_EQ(m.nsite, c.nsite_per_strand);
+            EXPECT_EQ(m.nres, c.nbp);
+        }
+        ASSERT_EQ(sys.box.size(), 1u);
+        EXPECT_EQ(sys.box[0].nmol, 2);
+        EXPECT_EQ(sys.box[0].nsite, c.nsite);
+        EXPECT_EQ(sys.box[0].nres, c.nres);
+        EXPECT_EQ(sys.box[0].rc2, 2500.0);
+        EXPECT_EQ(sys.atom[0].size(), std::size_t(c.nsite + 100));
+        EXPECT_EQ(sys.ff[0].size(), std::size_t(c.nsite + 100));
+        EXPECT_EQ(sys.residue[0].size(), std::size_t(c.nres + 100));
+        EXPECT_EQ(sys.nlist[0].count.size(), std::size_t(c.nsite));
+        EXPECT_EQ(sys.nlist[0].start.size(), std::size_t(c.nsite));
+        EXPECT_EQ(sys.table.size(), 1u);
+        EXPECT_EQ(run.contacts.xint.size(), 1u);
+    }
+}
+
+TEST(SetupSystem, CopiesRoundedCoordinatesOfEverySite)
+{
+    RunState run = test::hand_built_model(2);
+    const double x[] = {1.2345, 2.0005, -2.0005, -0.0004, 0.0005, 0.0, 7.25, -3.1234567, 12.3456, 0.0625};
+    for (std::size_t s = 0; s < 10; ++s) {
+        run.built.site[s].x = x[s];
+        run.built.site[s].y = -x[s];
+        run.built.site[s].z = x[9 - s];
+    }
+    setup_system(run);
+    for (std::size_t s = 0; s < 10; ++s) {
+        const Atom& a = run.sys.atom[0][s];
+        EXPECT_EQ(a.x, round_coordinate(x[s])) << s;
+        EXPECT_EQ(a.y, round_coordinate(-x[s])) << s;
+        EXPECT_EQ(a.z, round_coordinate(x[9 - s])) << s;
+    }
+    EXPECT_EQ(run.sys.atom[0][0].x, 1.234);
+    EXPECT_EQ(run.sys.atom[0][2].y, 2.001);
+    EXPECT_EQ(run.sys.atom[0][10].x, 0.0); // the spare records stay empty
 }
 
 } // namespace

@@ -1,0 +1,50 @@
+// Helpers of the force-field set-up tests: a built model filled by hand, and
+// a pattern for a death test's message.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "forcefield/forcefield.h"
+#include "run/run_state.h"
+
+namespace quenlix::test {
+
+// The site layout of a duplex of nbp base pairs, every site of one type, no
+// bonded terms, and no parameters until a test adds them.
+inline RunState hand_built_model(int nbp, int type = 2)
+{
+    RunState run;
+    run.settings.nbox = 1;
+    run.settings.rcut = 50.0;
+    run.settings.parfile = "coarse_grain.param";
+    BuiltModel& b = run.built;
+    b.nbp = nbp;
+    b.nsite = 6 * nbp - 2;
+    b.nsite_strand = 3 * nbp - 1;
+    b.site.assign(std::size_t(b.nsite), BuiltSite{});
+    // Per strand: S, B of nucleotide 0, then P, S, B of every further one.
+    for (int strand = 0; strand < 2; ++strand) {
+        for (int s = 0; s < b.nsite_strand; ++s) {
+            BuiltSite& site = b.site[std::size_t(strand * b.nsite_strand + s)];
+            site.resid = strand * nbp + (s + 1) / 3;
+            site.type = type;
+        }
+    }
+    return run;
+}
+
+// A regular expression that matches exactly the message, nothing around it.
+inline std::string exactly(const std::string& message)
+{
+    std::string re = "^";
+    for (char c : message) {
+        if (std::string(".[]()*+?{}|^$\\").find(c) != std::string::npos)
+            re += '\\';
+        re += c;
+    }
+    re += '$';
+    return re;
+}
+
+} // namespace quenlix::test
