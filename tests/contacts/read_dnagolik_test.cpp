@@ -1,0 +1,365 @@
+// The contact classification and the contact table: the rules of each kind,
+// a small box worked by hand, the full temporary array and the full hash
+// bucket, and the candidate search against the plain double loop over all
+// site pairs of built duplexes.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "contacts/contacts.h"
+#include "contacts/contacts_fixture.h"
+#include "forcefield/forcefield.h"
+#include "run/run_state.h"
+#include "test_support.h"
+
+namespace quenlix::test {
+namespace {
+
+constexpr double inv = inv_sixth_root_two;
+
+std::vector<double> coordinate(const RunState& run, double Atom::*field)
+{
+    std::vector<double> v;
+    for (int s = 0; s < run.sys.box[0].nsite; ++s)
+        v.push_back(run.sys.atom[0][std::size_t(s)].*field);
+    return v;
+}
+
+void read_box(RunState& run)
+{
+    read_dnagolik(run, 0, coordinate(run, &Atom::x), coordinate(run, &Atom::y), coordinate(run, &Atom::z));
+}
+
+TEST(ContactKind, RulesInOrder)
+{
+    // S A P S on strand 0, T S on strand 1, then T G on strand 0 and C on strand 1.
+    const std::vector<HandSite> sites = {{0, 0, 0, 2, 0}, {0, 0, 0, 3, 0}, {0, 0, 0, 1, 0}, {0, 0, 0, 2, 0},
+                                         {0, 0, 0, 5, 1}, {0, 0, 0, 2, 1}, {0, 0, 0, 5, 0}, {0, 0, 0, 4, 0},
+                                         {0, 0, 0, 6, 1}};
+    struct Row {
+        int model;
+        double r2; // Å²
+        int i, k;
+        double bend_reach; // Å
+        int kind;
+    };
+    const double bond_reach = 4.0;
+    const Row rows[] = {
+        {2007, 3.9 * 3.9, 0, 1, 6, contact_bonded},        // bonded, either order
+        {2007, 3.9 * 3.9, 1, 0, 6, contact_bonded},
+        {2007, 4.0 * 4.0, 0, 2, 10, contact_native},       // bonded but not closer than the longest bond
+        {2007, 5.0 * 5.0, 1, 2, 10, contact_native_no_elec}, // outer pair of a bend
+        {2007, 80.99, 0, 3, 6, contact_native_no_elec},    // beyond the widest bend
+        {2007, 8.99 * 8.99, 1, 3, 10, contact_native},
+        {2007, 8.99 * 8.99, 1, 3, 6, contact_native_no_elec},
+        {2007, 81.0, 1, 3, 10, contact_none},              // 9 Å is no contact
+        {2007, 1.0, 1, 4, 10, contact_pair_at},            // complementary bases across strands
+        {2007, 16.0, 1, 6, 10, contact_native},            // the same bases on one strand
+        {2007, 100.0, 1, 6, 10, contact_pair_at},
+        {2007, 1.0, 7, 8, 10, contact_pair_gc},
+        {2007, 1.0, 8, 7, 10, contact_pair_gc},
+        {2007, 1.0, 1, 8, 10, contact_mismatch},
+        {2007, 100.0, 6, 7, 10, contact_mismatch},
+        {2007, 100.0, 0, 3, 10, contact_none},             // sugars under 2007
+        {2009, 100.0, 0, 3, 10, contact_sugar_far},
+        {2009, 81.0, 3, 0, 10, contact_sugar_far},
+        {2009, 100.0, 0, 5, 10, contact_none},             // sugars of two strands
+        {2009, 50.0, 0, 5, 10, contact_none},
+        {2009, 100.0, 0, 2, 10, contact_none},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.model << " r2=" << row.r2 << " " << row.i << "," << row.k);
+        RunState run = hand_box(sites, row.model);
+        add_bond(run, 0, 1, 3.9);
+        add_bond(run, 0, 2, 3.9);
+        add_bend(run, 1, 0, 2);
+        const Atom& a = run.sys.atom[0][std::size_t(row.i)];
+        const Atom& b = run.sys.atom[0][std::size_t(row.k)];
+        EXPECT_EQ(contact_kind(run, 0, row.r2, row.i, row.k, a.imol, b.imol, a.type, b.type, bond_reach, row.bend_reach),
+                  row.kind);
+    }
+}
+
+// S, A and P of strand 0 bonded to the sugar, a distant sugar and a guanine
+// on strand 0, and a thymine of strand 1 next to the adenine.
+RunState small_box(int model)
+{
+    RunState run = hand_box({{0, 0, 0, 2, 0}, {0, 4, 0, 3, 0}, {3, 0, 0, 1, 0}, {20, 0, 0, 2, 0}, {0, 5, 0, 5, 1},
+                             {3, 3, 0, 4, 0}},
+                            model, 2);
+    add_bond(run, 0, 1, 4.0);
+    add_bond(run, 0, 2, 3.0);
+    add_bend(run, 1, 0, 2);
+    AtomType t190, t195;
+    t190.type = 190;
+    t195.type = 195;
+    run.params.atom_type.push_back(t190);
+    run.params.atom_type.push_back(t195);
+    run.params.ntypes = 8;
+    run.params.lj_rmin_half[0][190] = 2.0;
+    run.params.lj_rmin_half[0][195] = 1.5;
+    run.params.lj_rmin_half[0][3] = 9.9;
+    return run;
+}
+
+TEST(ReadDnagolik, SmallBoxByHand)
+{
+    for (int model : {2007, 2009}) {
+        SCOPED_TRACE(model);
+        RunState run = small_box(model);
+        read_box(run);
+
+        std::vector<ContactEntry> expected = {{0, 1, contact_bonded, 0},
+                                              {0, 2, contact_bonded, 0},
+                                              {0, 5, contact_native, std::sqrt(18.0) * inv},
+                                              {1, 2, contact_native_no_elec, 5.0 * inv},
+                                              {1, 5, contact_native, std::sqrt(10.0) * inv},
+                                              {2, 5, contact_native, 3.0 * inv}};
+        if (model == 2009)
+            expected.insert(expected.begin() + 2, ContactEntry{0, 3, contact_sugar_far, 0});
+        const int n = int(expected.size());
+        ASSERT_EQ(run.contacts.xintN[0], n);
+        ASSERT_EQ(run.contacts.xint[0].size(), std::size_t(n) + 100);
+        for (int e = 0; e < n + 100; ++e) {
+            SCOPED_TRACE(e);
+            const ContactEntry& got = run.contacts.xint[0][std::size_t(e)];
+            const ContactEntry want = e < n ? expected[std::size_t(e)] : ContactEntry{};
+            EXPECT_EQ(got.first, want.first);
+            EXPECT_EQ(got.second, want.second);
+            EXPECT_EQ(got.kind, want.kind);
+            EXPECT_EQ(got.sigma, want.sigma);
+            if (e < n) {
+                EXPECT_EQ(hash_lookup(run.sys.table[0], want.second, want.first), e);
+            }
+        }
+
+        const double mean = (std::sqrt(18.0) + 5.0 + std::sqrt(10.0) + 3.0) / 4;
+        EXPECT_EQ(run.contacts.golik[0].mean_contact_distance, mean);
+        const auto& half = run.params.lj_rmin_half[0];
+        const double h = 0.5 * (mean * inv);
+        for (int t = 1; t <= 6; ++t)
+            EXPECT_EQ(half[std::size_t(t)], h) << t;
+        EXPECT_EQ(half[190], 2.0 * inv);
+        EXPECT_EQ(half[195], 1.5 * inv);
+
+        const LjPair& ss = ljset_at(run.sys, 2, 2);
+        EXPECT_EQ(ss.sigma, 0.5 * (2 * h + 2 * h));
+        EXPECT_EQ(ss.cut2, ss.sigma * ss.sigma / (inv * inv));
+        const LjPair& mixed = ljset_at(run.sys, 190, 3);
+        EXPECT_EQ(mixed.sigma, 0.5 * (2 * (2.0 * inv) + 2 * h));
+        EXPECT_EQ(ljset_at(run.sys, 3, 190).sigma, mixed.sigma);
+        EXPECT_EQ(ljset_at(run.sys, 7, 7).sigma, 0.0); // undeclared type
+
+        struct KindRow {
+            int ta, tb, kind;
+        };
+        const KindRow kinds[] = {{3, 5, 2}, {5, 3, 2}, {4, 6, 3}, {6, 4, 3}, {3, 4, 4}, {5, 5, 4}, {6, 3, 4},
+                                 {2, 2, model == 2009 ? 7 : 0}, {1, 2, 0}, {2, 3, 0}, {190, 2, 0}, {195, 195, 0}};
+        for (const KindRow& k : kinds)
+            EXPECT_EQ(ljset_at(run.sys, k.ta, k.tb).kind, k.kind) << k.ta << "," << k.tb;
+        EXPECT_TRUE(run.contacts.partners[0].bond_start.empty()); // the index lives only during the call
+    }
+}
+
+// Sites 10 Å apart on a line, no two of them a native contact: every entry
+// is a bond. `bonds` are (i, j) pairs; nbp sets the temporary array's size.
+RunState bonded_chain(int nsite, const std::vector<std::pair<int, int>>& bonds, int nbp)
+{
+    std::vector<HandSite> sites;
+    for (int s = 0; s < nsite; ++s)
+        sites.push_back(HandSite{10.0 * s, 0, 0, 1, 0});
+    RunState run = hand_box(sites, 2007, nbp);
+    for (auto [i, j] : bonds)
+        add_bond(run, i, j, 10.0 * (j - i));
+    return run;
+}
+
+std::vector<std::pair<int, int>> star(int from, int last)
+{
+    std::vector<std::pair<int, int>> bonds;
+    for (int k = 1; k <= last; ++k)
+        bonds.emplace_back(from, k);
+    return bonds;
+}
+
+TEST(ReadDnagolik, FullTemporaryArrayStopsAtTheNextPair)
+{
+    // 1000 entries fill the array of a zero-length sequence. Full at the end
+    // of row 0: the next pair is (1, 2).
+    RunState end_of_row = bonded_chain(1001, star(0, 1000), 0);
+    EXPECT_EXIT_STDOUT(read_box(end_of_row), 12, "^Increase TMPSIZE in read_dnagolik\\. a=1\n$");
+    // Full inside row 0: the next pair is (0, 1001).
+    RunState inside_row = bonded_chain(1002, star(0, 1000), 0);
+    EXPECT_EXIT_STDOUT(read_box(inside_row), 12, "^Increase TMPSIZE in read_dnagolik\\. a=0\n$");
+    // Full with the very last pair: nothing is left to examine.
+    auto bonds = star(0, 999);
+    bonds.emplace_back(999, 1000);
+    RunState last_pair = bonded_chain(1001, bonds, 0);
+    read_box(last_pair);
+    EXPECT_EQ(last_pair.contacts.xintN[0], 1000);
+}
+
+TEST(ReadDnagolik, FullHashBucket)
+{
+    // Pairs with site 0 all land in bucket 0, which holds 1000.
+    RunState fits = bonded_chain(1001, star(0, 1000), 1);
+    read_box(fits);
+    EXPECT_EQ(fits.sys.table[0][0].entry.size(), 1000u);
+    RunState over = bonded_chain(1002, star(0, 1001), 1);
+    EXPECT_EXIT_STDOUT(read_box(over), 12,
+                       "^The hash table isn't big enough\\. Increase 'hashsize' in read_golik\\. i=1000, xintN\\[k\\]=1001\n$");
+}
+
+// The plain double loop over all site pairs, with the bond and bend tests
+// answered from sets.
+struct Found {
+    std::vector<ContactEntry> entries;
+    double mean = 0;
+    int full_at = -1; // first site of the pair about to be examined when the array was full
+};
+
+Found double_loop(const RunState& run)
+{
+    const std::vector<Atom>& atom = run.sys.atom[0];
+    const int nsite = run.sys.box[0].nsite;
+    std::set<std::pair<int, int>> bonded, bend_ends;
+    double longest = 0;
+    for (int n = 0; n < run.sys.nbond[0]; ++n) {
+        const Bond& b = run.sys.bond[0][std::size_t(n)];
+        bonded.insert({std::min(b.i, b.j), std::max(b.i, b.j)});
+        longest = std::max(longest, b.r0);
+    }
+    const double bond_reach = longest + 0.01;
+    double widest = 0;
+    for (int n = 0; n < run.sys.nbend[0]; ++n) {
+        const Bend& b = run.sys.bend[0][std::size_t(n)];
+        bend_ends.insert({std::min(b.i, b.k), std::max(b.i, b.k)});
+        const Atom& p = atom[std::size_t(b.i)];
+        const Atom& q = atom[std::size_t(b.k)];
+        widest = std::max(widest, std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z)));
+    }
+    const double bend_reach = run.sys.nbend[0] > 0 ? widest + 0.01 : 10.0;
+    const std::size_t tmpsize = std::size_t(50 * run.built.nbp + 1000);
+
+    Found found;
+    double s = 0;
+    int c = 0;
+    for (int i = 0; i < nsite - 1; ++i)
+        for (int k = i + 1; k < nsite; ++k) {
+            if (found.entries.size() >= tmpsize) {
+                found.full_at = i;
+                return found;
+            }
+            const Atom& a = atom[std::size_t(i)];
+            const Atom& b = atom[std::size_t(k)];
+            const double r2 = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
+            if (bond_reach * bond_reach > r2 && bonded.count({i, k})) {
+                found.entries.push_back({i, k, contact_bonded, 0});
+            } else if (r2 < 81.0 && a.imol == b.imol) {
+                const int kind = r2 >= bend_reach * bend_reach || bend_ends.count({i, k}) ? contact_native_no_elec : contact_native;
+                found.entries.push_back({i, k, kind, std::sqrt(r2) * inv});
+                s += std::sqrt(r2);
+                c += 1;
+            } else if (run.settings.model_version == 2009 && a.type == 2 && b.type == 2 && a.imol == b.imol) {
+                found.entries.push_back({i, k, contact_sugar_far, 0});
+            }
+        }
+    found.mean = s / c;
+    return found;
+}
+
+std::string random_sequence(int n, std::uint32_t seed)
+{
+    std::mt19937 gen(seed);
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += "ACGT"[gen() % 4];
+    return s;
+}
+
+struct Outcome {
+    int entries = 0;  // entries of the contact table
+    int full_at = -1; // site index of the message when the array was full
+};
+
+// Sets the duplex up and compares it with the double loop: the same entries,
+// mean and pair table, or the same message when the array is full.
+Outcome expect_as_double_loop(const std::string& sequence, int model)
+{
+    SCOPED_TRACE(testing::Message() << model << " " << sequence);
+    RunState run = duplex_box(sequence, model);
+    // The reference reads the native bond lengths that the set-up measures.
+    RunState measured = run;
+    for (int n = 0; n < measured.sys.nbond[0]; ++n) {
+        Bond& b = measured.sys.bond[0][std::size_t(n)];
+        const Atom& p = measured.sys.atom[0][std::size_t(b.i)];
+        const Atom& q = measured.sys.atom[0][std::size_t(b.j)];
+        b.r0 = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
+    }
+    const Found want = double_loop(measured);
+    if (want.full_at >= 0) {
+        EXPECT_EXIT_STDOUT(setup_golik(run), 12,
+                           "^Increase TMPSIZE in read_dnagolik\\. a=" + std::to_string(want.full_at) + "\n$");
+        return {int(want.entries.size()), want.full_at};
+    }
+    setup_golik(run);
+    const int n = run.contacts.xintN[0];
+    EXPECT_EQ(n, int(want.entries.size()));
+    for (int e = 0; e < std::min(n, int(want.entries.size())); ++e) {
+        const ContactEntry& got = run.contacts.xint[0][std::size_t(e)];
+        const ContactEntry& ref = want.entries[std::size_t(e)];
+        const bool native = ref.kind == contact_native || ref.kind == contact_native_no_elec;
+        if (got.first != ref.first || got.second != ref.second || got.kind != ref.kind ||
+            got.sigma != (native ? ref.sigma : 0.0)) {
+            ADD_FAILURE() << "entry " << e << ": (" << got.first << ", " << got.second << ", " << got.kind << ", "
+                          << got.sigma << ") instead of (" << ref.first << ", " << ref.second << ", " << ref.kind
+                          << ", " << ref.sigma << ")";
+            break;
+        }
+    }
+    EXPECT_EQ(run.contacts.golik[0].mean_contact_distance, want.mean);
+    EXPECT_EQ(ljset_at(run.sys, 2, 2).sigma, want.mean * inv);
+    EXPECT_EQ(ljset_at(run.sys, 2, 2).kind, model == 2009 ? 7 : 0);
+    if (model == 2007) {
+        for (const ContactEntry& e : want.entries)
+            EXPECT_NE(e.kind, contact_sugar_far);
+    }
+    return {n, -1};
+}
+
+TEST(ReadDnagolik, AsTheDoubleLoopOverDuplexLengths)
+{
+    for (int model : {2007, 2009})
+        for (int nbp = 2; nbp <= 56; ++nbp)
+            expect_as_double_loop(random_sequence(nbp, std::uint32_t(nbp)), model);
+}
+
+TEST(ReadDnagolik, Model2009HoldsFortyEightBasePairs)
+{
+    for (const std::string& s : {std::string(48, 'A'), std::string(48, 'G'), random_sequence(48, 7),
+                                 random_sequence(48, 8), "ACGT" + std::string(44, 'C')}) {
+        const Outcome o = expect_as_double_loop(s, 2009);
+        EXPECT_EQ(o.full_at, -1);
+        EXPECT_GE(o.entries, 3330);
+        EXPECT_LE(o.entries, 3333);
+    }
+    // Forty-nine: a homopolymer overflows, while this mixed sequence makes
+    // its 3450th entry with the loop's last pair and completes.
+    EXPECT_EQ(expect_as_double_loop(std::string(49, 'A'), 2009).full_at, 290);
+    const Outcome mixed = expect_as_double_loop("TGCTGTGTCCACCCCATCGGACTGGCATTTTTATTACACTCAGAAACAG", 2009);
+    EXPECT_EQ(mixed.full_at, -1);
+    EXPECT_EQ(mixed.entries, 3450);
+}
+
+TEST(ReadDnagolik, AsTheDoubleLoopOnALongModel2007Duplex)
+{
+    EXPECT_GT(expect_as_double_loop(random_sequence(3000, 3000), 2007).entries, 3000 * 20);
+}
+
+} // namespace
+} // namespace quenlix::test
