@@ -64,13 +64,17 @@ ExportModel allatom_model(const RunState& run)
     write_allatom_pdb(placed);
     std::vector<AllatomRecord> records;
     int bad_line = 0;
+    bool opened = false;
     bool read = false;
     {
         std::ifstream in(placed.settings.filename + ".allatom.pdb");
-        read = in.is_open() && read_allatom_records(in, records, bad_line);
+        opened = in.is_open();
+        read = opened && read_allatom_records(in, records, bad_line);
     }
     std::error_code ec;
     fs::remove_all(scratch, ec);
+    if (!opened)
+        fail(exit_write_failed, "The all-atom model could not be placed in %s\n", scratch.string().c_str());
     if (!read)
         fail(exit_write_failed, "The all-atom model could not be read back (line %d)\n", bad_line);
 
