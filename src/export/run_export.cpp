@@ -92,12 +92,20 @@ ExportOptions parse_options(int argc, char** argv)
     return options;
 }
 
-// Prints what went into one file, or why it was left out.
+// Prints what went into one file.
 bool report(bool written, const std::string& path, const char* what)
 {
     if (written)
         std::printf("%s: %s\n", path.c_str(), what);
     return written;
+}
+
+// A PDB file of an earlier, smaller model under the same name would be taken
+// for this one: it goes, and the note names the file that holds the model.
+void leave_out_pdb(const std::string& path, const std::string& cif)
+{
+    std::remove(path.c_str());
+    std::printf("%s: not written, the model does not fit the PDB format; see %s\n", path.c_str(), cif.c_str());
 }
 
 } // namespace
@@ -129,8 +137,7 @@ int run_export(int argc, char** argv)
     if (fits_pdb(cg))
         all_written &= report(write_std_pdb(cg, path), path, what);
     else
-        std::printf("%s: not written, the model does not fit the PDB format; see %s.cif\n", path.c_str(),
-                    options.base.c_str());
+        leave_out_pdb(path, options.base + ".cif");
     path = options.base + ".cif";
     all_written &= report(write_mmcif(cg, path), path, what);
 
@@ -149,8 +156,7 @@ int run_export(int argc, char** argv)
     if (fits_pdb(aa))
         all_written &= report(write_std_pdb(aa, path), path, what);
     else
-        std::printf("%s: not written, the model does not fit the PDB format; see %s.allatom.cif\n",
-                    path.c_str(), options.base.c_str());
+        leave_out_pdb(path, options.base + ".allatom.cif");
     path = options.base + ".allatom.cif";
     all_written &= report(write_mmcif(aa, path), path, what);
 

@@ -87,11 +87,13 @@ TEST(RunExport, WritesTheSixFilesUnderTheBaseName)
 }
 
 // 600 base pairs reach below -1000 Å along the helix axis in both models:
-// the PDB files are left out, with a note, and the mmCIF files hold them.
+// the PDB files are left out, with a note, an older one of the same name is
+// removed, and the mmCIF files hold the models.
 TEST(RunExport, ModelsPastThePdbColumnsGoToMmcifOnly)
 {
     ScratchDir dir;
     write_file(dir.file("long.seq"), std::string(600, 'A') + "\n");
+    write_file(dir.file("long.seq.std.pdb"), "an earlier model\n");
     CommandResult r = run_export({"long.seq"}, dir.path);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("long.seq.std.pdb: not written, the model does not fit the PDB format; see long.seq.cif\n"),
