@@ -1,8 +1,12 @@
 // The quenlix-export command: help, wrong command lines, the files it writes,
 // a model too large for PDB files, and output that cannot be written.
 #include <filesystem>
+#include <sstream>
 #include <string>
 
+#include "builder/builder.h"
+#include "files/files.h"
+#include "run/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -83,6 +87,44 @@ TEST(RunExport, WritesTheSixFilesUnderTheBaseName)
         std::string base = args[0] == "s.seq" ? "out/x" : "out/y";
         for (const char* suffix : outputs)
             EXPECT_TRUE(file_exists(dir.file(base + suffix))) << base << suffix;
+    }
+}
+
+// Columns 31-54 (x, y, z) of the ATOM records of a PDB file, in order.
+std::vector<std::string> coordinates_of(const std::string& text)
+{
+    std::vector<std::string> xyz;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("ATOM  ", 0) == 0)
+            xyz.push_back(line.substr(30, 24));
+    }
+    return xyz;
+}
+
+// The export builds the same duplexes as quenlix: its PDB files hold, atom
+// for atom, the coordinates of the library's own PDB files.
+TEST(RunExport, SameCoordinatesAsTheFixedFiles)
+{
+    ScratchDir dir;
+    write_file(dir.file("s.seq"), "GATTACAGCCGTA\n");
+    RunState run;
+    run.settings.filename = dir.file("s.seq");
+    load_site_geometry(run);
+    read_sequence(run, run.settings.filename);
+    build_duplex(run);
+    build_topology(run);
+    write_pdb(run);
+    write_allatom_pdb(run);
+
+    CommandResult r = run_export({"s.seq"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.out;
+    for (const char* model : {"", ".allatom"}) {
+        std::vector<std::string> fixed = coordinates_of(read_file(dir.file(std::string("s.seq") + model + ".pdb")));
+        std::vector<std::string> exported =
+            coordinates_of(read_file(dir.file(std::string("s.seq") + model + ".std.pdb")));
+        EXPECT_FALSE(fixed.empty()) << model;
+        EXPECT_EQ(exported, fixed) << model;
     }
 }
 
