@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <random>
 #include <set>
 #include <string>
@@ -359,6 +360,30 @@ TEST(ReadDnagolik, Model2009HoldsFortyEightBasePairs)
 TEST(ReadDnagolik, AsTheDoubleLoopOnALongModel2007Duplex)
 {
     EXPECT_GT(expect_as_double_loop(random_sequence(3000, 3000), 2007).entries, 3000 * 20);
+}
+
+TEST(ReadDnagolik, Model2009LimitEndToEnd)
+{
+    struct Row {
+        std::string sequence;
+        int status;
+        const char* last_line; // of standard output
+    };
+    const Row rows[] = {{std::string(49, 'A'), 12, "Increase TMPSIZE in read_dnagolik. a=290\n"},
+                        {"TGCTGTGTCCACCCCATCGGACTGGCATTTTTATTACACTCAGAAACAG", 0, "seq.allatom.pdb\n"}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.sequence);
+        ScratchDir dir;
+        std::filesystem::copy_file(source_dir() + "/examples/coarse_grain.param", dir.file("coarse_grain.param"));
+        write_file(dir.file("seq"), row.sequence + "\n");
+        const CommandResult r = run_quenlix_binary({"seq", "300", "100", "2009"}, dir.path);
+        EXPECT_EQ(r.status, row.status);
+        const std::string last(row.last_line);
+        ASSERT_GE(r.out.size(), last.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last);
+        for (const char* ext : {".crd", ".psf", ".pdb", ".allatom.pdb"})
+            EXPECT_TRUE(file_exists(dir.file(std::string("seq") + ext))) << ext;
+    }
 }
 
 } // namespace
