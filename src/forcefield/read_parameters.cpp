@@ -1,10 +1,13 @@
 // read_parameters: the atom types, bonded entries, per-type non-bonded values
 // and overrides of the force-field parameter file, stored in the file's units.
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
 #include <system_error>
@@ -257,15 +260,20 @@ void read_per_type(Scanner& in, Parameters& p, int row)
     in.skip_line();
     for (int n = 0; n < p.ntypes - 1; ++n) {
         char name[1][max_name_length + 1];
-        in.read_name(name[0], "the name of an atom type");
+        in.read_name(name[0], "the type name of a non-bonded record");
         const int name_line = in.field_line;
         int type[1];
-        if (!resolve(p, name, type))
+        if (!resolve(p, name, type)) {
+            std::string shown(name[0]);
+            for (char& c : shown)
+                c = (c >= 0x20 && c < 0x7f) ? c : '?';
             fail(exit_usage,
                  "ERROR: configuration file %s, line %d: expected the name of a declared atom type, found \"%s\"\n",
-                 in.filename, name_line, name[0]);
-        p.lj_eps[std::size_t(row)][std::size_t(type[0])] = in.read_number("a well depth");
-        p.lj_rmin_half[std::size_t(row)][std::size_t(type[0])] = in.read_number("a half minimum distance");
+                 in.filename, name_line, shown.c_str());
+        }
+        const std::size_t t = std::size_t(type[0]);
+        p.lj_eps[std::size_t(row)][t] = in.read_number("the well depth of a non-bonded record");
+        p.lj_rmin_half[std::size_t(row)][t] = in.read_number("the half minimum distance of a non-bonded record");
         in.skip_space();
     }
 }
@@ -306,21 +314,18 @@ void read_bends(Scanner& in, Parameters& p)
 }
 
 // Entries for the same four types, in either direction, all become terms of
-// one torsion, and a torsion holds at most max_torsion_terms of them.
-void check_dihedral_room(const Scanner& in, const Parameters& p, std::size_t n, int record_line)
+// one torsion, and a torsion holds at most max_torsion_terms of them. The
+// entries are counted under the smaller of the two directions.
+using TypeQuad = std::array<int, 4>;
+
+void count_dihedral(const Scanner& in, std::map<TypeQuad, int>& seen, const DihedralProp& r, int record_line)
 {
-    const DihedralProp& r = p.dihedral_prop[n];
-    int same = 0;
-    for (std::size_t e = 0; e < n; ++e) {
-        const DihedralProp& o = p.dihedral_prop[e];
-        if ((o.t1 == r.t1 && o.t2 == r.t2 && o.t3 == r.t3 && o.t4 == r.t4) ||
-            (o.t1 == r.t4 && o.t2 == r.t3 && o.t3 == r.t2 && o.t4 == r.t1))
-            ++same;
-    }
-    if (same >= max_exact_dihedrals)
+    const TypeQuad forward{r.t1, r.t2, r.t3, r.t4};
+    const TypeQuad backward{r.t4, r.t3, r.t2, r.t1};
+    if (++seen[std::min(forward, backward)] > max_exact_dihedrals)
         fail(exit_usage,
-             "ERROR: configuration file %s, line %d: expected at most %d dihedral records for atom types\t%d\t%d\t%d\t%d, "
-             "found one more\n",
+             "ERROR: configuration file %s, line %d: expected at most %d dihedral records for atom "
+             "types\t%d\t%d\t%d\t%d, found one more\n",
              in.filename, record_line, max_exact_dihedrals, r.t1, r.t2, r.t3, r.t4);
 }
 
@@ -328,8 +333,10 @@ void read_dihedrals(Scanner& in, Parameters& p)
 {
     p.ndihedral_prop = in.read_count("the number of dihedral records", 7);
     allocate_table(p.dihedral_prop, std::size_t(p.ndihedral_prop), "dihedral_prop");
-    for (std::size_t n = 0; n < p.dihedral_prop.size(); ++n) {
-        DihedralProp& r = p.dihedral_prop[n];
+    std::map<TypeQuad, int> seen;
+    for (DihedralProp& r : p.dihedral_prop) {
+        in.start_field();
+        const int record_line = in.field_line;
         char names[4][max_name_length + 1];
         read_names(in, names, "a type name of a dihedral record");
         int t[4];
@@ -341,7 +348,7 @@ void read_dihedrals(Scanner& in, Parameters& p)
         r.kchi = in.read_number("the force constant of a dihedral record");
         r.mult = in.read_number("the multiplicity of a dihedral record");
         r.delta = in.read_number("the phase of a dihedral record");
-        check_dihedral_room(in, p, n, in.field_line);
+        count_dihedral(in, seen, r, record_line);
         in.skip_space();
     }
 }

@@ -220,7 +220,8 @@ TEST(AssignParameters, SitesResiduesAndPerSiteRecordsOfTheDuplex)
         EXPECT_EQ(a.charge, b.charge) << s;
         const SiteParams& q = sys.pott[0][std::size_t(s)];
         EXPECT_EQ(q.charge, b.charge) << s;
-        EXPECT_EQ(q.mass, b.type == 9 ? 0.0 : p.atom_type[std::size_t(b.type - 1)].mass) << s; // first entry of the type
+        // The first entry of the type gives the mass; an undeclared type has none.
+        EXPECT_EQ(q.mass, b.type == 9 ? 0.0 : p.atom_type[std::size_t(b.type - 1)].mass) << s;
     }
     for (int r = 0; r < 20; ++r)
         EXPECT_EQ(sys.residue[0][std::size_t(r)].imol, r < 10 ? 0 : 1) << r;
