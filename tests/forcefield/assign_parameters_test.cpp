@@ -3,6 +3,7 @@
 // the pair table.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstddef>
 #include <numbers>
 #include <string>
@@ -78,7 +79,7 @@ TEST(AssignParameters, BendTakesFirstEntryWithTheSameApex)
         setup_system(run);
         const BendProp& e = c.entries[std::size_t(c.expected)];
         const Bend& b = run.sys.bend[0][0];
-        EXPECT_EQ(b.i * 100 + b.j * 10 + b.k, 12);
+        EXPECT_EQ((std::array<int, 3>{b.i, b.j, b.k}), (std::array<int, 3>{0, 1, 2}));
         EXPECT_EQ(b.theta0, e.theta0 * std::numbers::pi / 180);
         EXPECT_EQ(b.ktheta, 4.184 * e.ktheta);
     }
@@ -116,7 +117,7 @@ TEST(AssignParameters, TorsionTermsFromExactAndWildcardEntries)
         run.params.dihedral_prop = c.entries;
         setup_system(run);
         const Torsion& t = run.sys.tors[0][0];
-        EXPECT_EQ(t.i * 1000 + t.j * 100 + t.k * 10 + t.l, 123) << c.what;
+        EXPECT_EQ((std::array<int, 4>{t.i, t.j, t.k, t.l}), (std::array<int, 4>{0, 1, 2, 3})) << c.what;
         for (std::size_t slot = 0; slot < std::size_t(max_torsion_terms); ++slot) {
             if (slot < c.terms.size()) {
                 const DihedralProp& e = c.entries[std::size_t(c.terms[slot])];
