@@ -4,6 +4,7 @@
 namespace quenlix {
 
 struct RunState;
+struct RunSettings;
 
 struct BoxEnergy {
     double e_total = 0;           // kJ/mol
@@ -32,6 +33,13 @@ double bond_energy(const RunState& run, int box);
 double bend_energy(const RunState& run, int box);
 double torsion_energy(const RunState& run, int box);
 NonbondedSums nonbonded_energy(const RunState& run, int box);
+// The non-bonded terms of `box` under other solution conditions: the
+// electrostatic and solvent-induced terms are evaluated again with the
+// `dielectric`, `debye_length` and `salt_molar` of `conditions`, the others
+// are taken from `fixed` (a result of nonbonded_energy). The result is
+// bit-identical to nonbonded_energy run under those conditions.
+NonbondedSums nonbonded_solution_terms(const RunState& run, int box, const RunSettings& conditions,
+                                       const NonbondedSums& fixed);
 void reset_energy(RunState& run);
 void compute_energy(RunState& run, int box);
 void sum_energy(RunState& run, int box);

@@ -1,13 +1,37 @@
-// energy_accounting: placeholder until this stage lands.
+// The per-box energy record: cleared, filled term by term, totalled.
+#include <cstddef>
+
 #include "energy/energy.h"
+#include "run/fail.h"
 #include "run/run_state.h"
 
 namespace quenlix {
 
-void reset_energy(RunState&) {}
+void reset_energy(RunState& run)
+{
+    allocate_table(run.energy, std::size_t(run.settings.nbox), "energy");
+}
 
-void compute_energy(RunState&, int) {}
+void compute_energy(RunState& run, int box)
+{
+    BoxEnergy& e = run.energy[std::size_t(box)];
+    e.e_bond = bond_energy(run, box);
+    e.e_bend = bend_energy(run, box);
+    e.e_torsion = torsion_energy(run, box);
+    NonbondedSums nb = nonbonded_energy(run, box);
+    e.e_nonbonded = nb.e_nonbonded;
+    e.e_electrostatic = nb.e_electrostatic;
+    e.e_stacking = nb.e_stacking;
+    e.e_excluded_volume = nb.e_excluded_volume;
+    e.e_base_pairing = nb.e_base_pairing;
+    e.e_solvent = nb.e_solvent;
+}
 
-void sum_energy(RunState&, int) {}
+void sum_energy(RunState& run, int box)
+{
+    BoxEnergy& e = run.energy[std::size_t(box)];
+    double bonded = (e.e_bend + e.e_bond) + e.e_torsion;
+    e.e_total = bonded + e.e_nonbonded;
+}
 
 } // namespace quenlix

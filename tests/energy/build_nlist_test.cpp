@@ -1,0 +1,200 @@
+// The neighbour list against the plain double loop over all pairs.
+#include "energy/energy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <random>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "energy/energy_fixture.h"
+#include "test_support.h"
+
+namespace quenlix::test {
+namespace {
+
+struct ListedPair {
+    int i = 0, k = 0, kind = 0;
+    double sigma = 0; // Å, 0 unless kind 1 or 6
+    bool operator==(const ListedPair&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const ListedPair& p)
+{
+    return os << "(" << p.i << ", " << p.k << ") kind " << p.kind << " sigma " << p.sigma;
+}
+
+// Every listed pair in list order, each with the sigma it takes from the list.
+std::vector<ListedPair> listed_pairs(const RunState& run)
+{
+    const NeighborList& nl = run.sys.nlist[0];
+    std::vector<ListedPair> out;
+    std::size_t native = 0;
+    for (int i = 0; i < run.sys.box[0].nsite; ++i)
+        for (int m = 0; m < nl.count[std::size_t(i)]; ++m) {
+            std::size_t e = nl.start[std::size_t(i)] + std::size_t(m);
+            ListedPair p{i, nl.list[e], nl.xflag[e], 0};
+            if (p.kind == 1 || p.kind == 6)
+                p.sigma = nl.sig.at(native++);
+            out.push_back(p);
+        }
+    EXPECT_EQ(native, nl.sig.size());
+    return out;
+}
+
+// The list as the plain double loop makes it, with the kind and sigma of the
+// last contact entry filed for the pair in either order.
+std::vector<ListedPair> reference_pairs(const RunState& run)
+{
+    const std::vector<Atom>& a = run.sys.atom[0];
+    std::map<std::pair<int, int>, ContactEntry> last;
+    for (int n = 0; n < run.contacts.xintN[0]; ++n) {
+        const ContactEntry& c = run.contacts.xint[0][std::size_t(n)];
+        last[{std::min(c.first, c.second), std::max(c.first, c.second)}] = c;
+    }
+    const double rc2 = run.settings.rlist * run.settings.rlist;
+    const int n = run.sys.box[0].nsite;
+    std::vector<ListedPair> out;
+    for (int i = 0; i < n - 1; ++i)
+        for (int k = i + 1; k < n; ++k) {
+            double dx = a[std::size_t(i)].x - a[std::size_t(k)].x;
+            double dy = a[std::size_t(i)].y - a[std::size_t(k)].y;
+            double dz = a[std::size_t(i)].z - a[std::size_t(k)].z;
+            double r2 = dx * dx + dy * dy + dz * dz;
+            if (!(r2 < rc2))
+                continue;
+            ListedPair p{i, k, 0, 0};
+            auto it = last.find({i, k});
+            if (it != last.end()) {
+                p.kind = it->second.kind;
+                if (p.kind == 1 || p.kind == 6)
+                    p.sigma = it->second.sigma;
+            }
+            out.push_back(p);
+        }
+    return out;
+}
+
+TEST(BuildNlist, ListsPairsStrictlyInsideTheRadius)
+{
+    struct Case {
+        double x, y, z; // second site, the first at the origin
+        bool listed;
+    } cases[] = {
+        {52.0, 0, 0, false},
+        {51.999, 0, 0, true},
+        {0, 0, -52.0, false},
+        {30.0, 40.0, 10.0, true}, // 50.99 Å, in the margin beyond the cut-off
+        {30.0, 30.0, 30.0, true}, // 51.96 Å
+        {30.0, 30.0, 30.1, false}, // 52.02 Å
+    };
+    for (const Case& c : cases) {
+        RunState run = make_box({{0, 0, 0}, {c.x, c.y, c.z}}, 2007);
+        build_nlist(run, 0);
+        EXPECT_EQ(run.sys.nlist[0].count[0], c.listed ? 1 : 0) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(run.sys.nlist[0].count[1], 0); // the last site lists nobody
+    }
+}
+
+TEST(BuildNlist, MatchesThePlainDoubleLoopOnACrowdedHelix)
+{
+    // Two intertwined strands of sites along a 700 Å axis, with positions on
+    // the 0.001 Å grid as in the box, and contact entries of every kind filed
+    // for near and far pairs, some in reverse order, one pair twice.
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> jitter(-1.5, 1.5);
+    std::vector<SiteSpec> sites;
+    for (int strand = 0; strand < 2; ++strand)
+        for (int s = 0; s < 600; ++s) {
+            double phi = 0.6 * s + strand * 2.4;
+            auto grid = [](double v) { return std::round(v * 1000.0) / 1000.0; };
+            sites.push_back({grid(9 * std::cos(phi) + jitter(rng)), grid(9 * std::sin(phi) + jitter(rng)),
+                             grid(1.13 * s + jitter(rng)), 2, 0, strand});
+        }
+    RunState run = make_box(sites, 2009);
+    std::uniform_int_distribution<int> site(0, int(sites.size()) - 1);
+    const int kinds[] = {1, 5, 6, 8};
+    for (int n = 0; n < 3000; ++n) {
+        int i = site(rng);
+        int k = n % 3 == 0 ? std::min(i + 1 + n % 7, int(sites.size()) - 1) : site(rng);
+        if (i == k)
+            continue;
+        add_contact(run, i, k, kinds[n % 4], 3.0 + 0.001 * n);
+    }
+    add_contact(run, 10, 11, 1, 4.25); // the later filing of this pair wins
+    build_nlist(run, 0);
+    std::vector<ListedPair> got = listed_pairs(run);
+    std::vector<ListedPair> want = reference_pairs(run);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t p = 0; p < got.size(); ++p)
+        ASSERT_EQ(got[p], want[p]) << "entry " << p;
+}
+
+TEST(BuildNlist, TagsEachPairWithItsOwnContactEntry)
+{
+    std::vector<SiteSpec> sites;
+    for (int s = 0; s < 8; ++s)
+        sites.push_back({1.0 * s, 0, 0});
+    RunState run = make_box(sites, 2007);
+    add_contact(run, 1, 6, 5, 0);   // bucket 6, like (2, 3)
+    add_contact(run, 3, 2, 1, 4.5); // filed in reverse order
+    add_contact(run, 0, 7, 8, 0);   // bucket 0, like every pair with site 0
+    add_contact(run, 4, 5, 6, 3.25);
+    build_nlist(run, 0);
+    std::vector<ListedPair> got = listed_pairs(run);
+    std::map<std::pair<int, int>, std::pair<int, double>> tagged;
+    for (const ListedPair& p : got)
+        if (p.kind != 0)
+            tagged[{p.i, p.k}] = {p.kind, p.sigma};
+    std::map<std::pair<int, int>, std::pair<int, double>> want{
+        {{1, 6}, {5, 0.0}}, {{2, 3}, {1, 4.5}}, {{0, 7}, {8, 0.0}}, {{4, 5}, {6, 3.25}}};
+    EXPECT_EQ(tagged, want);
+    EXPECT_EQ(got.size(), 28u);
+}
+
+TEST(BuildNlist, WithoutContactsEveryFlagIsZero)
+{
+    RunState run = make_box({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 2009);
+    // A stale entry in the table is ignored while the contact count is 0.
+    run.contacts.xint[0].push_back(ContactEntry{0, 1, 1, 4.0});
+    hash_insert(run.sys.table[0], 0, 1, 0);
+    build_nlist(run, 0);
+    for (const ListedPair& p : listed_pairs(run))
+        EXPECT_EQ(p.kind, 0) << p;
+    EXPECT_TRUE(run.sys.nlist[0].sig.empty());
+}
+
+// Sites a hundredth of an angstrom apart on a line: site 0 has n - 1 partners.
+RunState crowded(int n)
+{
+    std::vector<SiteSpec> sites;
+    for (int s = 0; s < n; ++s)
+        sites.push_back({0.01 * s, 0, 0});
+    return make_box(sites, 2007);
+}
+
+TEST(BuildNlist, AThousandPartnersFit)
+{
+    RunState run = crowded(1001);
+    build_nlist(run, 0);
+    EXPECT_EQ(run.sys.nlist[0].count[0], 1000);
+    EXPECT_EQ(run.sys.nlist[0].count[999], 1);
+}
+
+TEST(BuildNlistDeathTest, TheThousandAndFirstPartnerEndsTheRun)
+{
+    EXPECT_EXIT_STDOUT(
+        {
+            RunState run = crowded(1002);
+            build_nlist(run, 0);
+        },
+        5,
+        "The neighborlist array is too small\\.  Increase max_num_neighbors to at least 1001 in allocate or check "
+        "your density!");
+}
+
+} // namespace
+} // namespace quenlix::test

@@ -1,0 +1,61 @@
+// The energy record: cleared, filled from each term, totalled in order.
+#include "energy/energy.h"
+
+#include <gtest/gtest.h>
+
+#include "energy/energy_fixture.h"
+
+namespace quenlix::test {
+namespace {
+
+TEST(EnergyAccounting, ResetClearsOneRecordPerBox)
+{
+    RunState run;
+    run.settings.nbox = 1;
+    run.energy.assign(3, BoxEnergy{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    reset_energy(run);
+    ASSERT_EQ(run.energy.size(), 1u);
+    const BoxEnergy& e = run.energy[0];
+    for (double v : {e.e_total, e.e_nonbonded, e.e_bond, e.e_bend, e.e_torsion, e.e_electrostatic, e.e_stacking,
+                     e.e_excluded_volume, e.e_base_pairing, e.e_solvent})
+        EXPECT_EQ(v, 0.0);
+}
+
+TEST(EnergyAccounting, RecordHoldsEveryTermAndTheirTotal)
+{
+    for (int model : {2007, 2009}) {
+        // A strained chain of four charged sites with a bond, a bend and a torsion.
+        RunState run = make_box({{0, 0, 0, 1, -1, 0}, {3.9, 0, 0, 2, 0, 0}, {4.5, 3.5, 0, 1, -1, 1},
+                                 {6, 4, 2.5, 2, 0, 1}},
+                                model);
+        run.sys.bond[0] = {Bond{0, 1, 3.7, 0}};
+        run.sys.bend[0] = {Bend{0, 1, 2, 1.2, 0}};
+        Torsion t{0, 1, 2, 3};
+        t.delta[0] = 0.4;
+        run.sys.tors[0] = {t};
+        run.sys.nbond[0] = run.sys.nbend[0] = run.sys.ntors[0] = 1;
+        for (int a = 1; a <= 2; ++a)
+            for (int b = 1; b <= 2; ++b)
+                ljset_at(run.sys, a, b) = LjPair{3.0, a == 2 && b == 2 ? 7 : 0, 12.0};
+        build_nlist(run, 0);
+        compute_energy(run, 0);
+        sum_energy(run, 0);
+        const BoxEnergy& e = run.energy[0];
+        NonbondedSums nb = nonbonded_energy(run, 0);
+        EXPECT_EQ(e.e_bond, bond_energy(run, 0));
+        EXPECT_EQ(e.e_bend, bend_energy(run, 0));
+        EXPECT_EQ(e.e_torsion, torsion_energy(run, 0));
+        EXPECT_EQ(e.e_nonbonded, nb.e_nonbonded);
+        EXPECT_EQ(e.e_electrostatic, nb.e_electrostatic);
+        EXPECT_EQ(e.e_stacking, nb.e_stacking);
+        EXPECT_EQ(e.e_excluded_volume, nb.e_excluded_volume);
+        EXPECT_EQ(e.e_base_pairing, nb.e_base_pairing);
+        EXPECT_EQ(e.e_solvent, nb.e_solvent);
+        EXPECT_NE(e.e_bond * e.e_bend * e.e_torsion * e.e_electrostatic * e.e_excluded_volume, 0.0);
+        EXPECT_EQ(e.e_solvent != 0.0, model == 2009);
+        EXPECT_EQ(e.e_total, ((e.e_bend + e.e_bond) + e.e_torsion) + e.e_nonbonded);
+    }
+}
+
+} // namespace
+} // namespace quenlix::test
