@@ -6,6 +6,7 @@
 #include <cmath>
 #include <map>
 #include <random>
+#include <string>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -131,6 +132,29 @@ TEST(BuildNlist, MatchesThePlainDoubleLoopOnACrowdedHelix)
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t p = 0; p < got.size(); ++p)
         ASSERT_EQ(got[p], want[p]) << "entry " << p;
+}
+
+TEST(BuildNlist, MatchesThePlainDoubleLoopOnBuiltDuplexes)
+{
+    struct Case {
+        std::string sequence;
+        int model;
+    } cases[] = {
+        {"ACGTTGCAAGCTTAGCGCATGCAATCGGAT", 2009},
+        {"GC", 2007},
+        // 200 base pairs, about 680 Å along the axis: many cells of the grid.
+        {std::string(50, 'A') + std::string(50, 'C') + std::string(50, 'G') + std::string(50, 'T'), 2007},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        RunState run = built_duplex(dir, c.sequence, c.model);
+        ASSERT_GT(run.contacts.xintN[0], 0);
+        std::vector<ListedPair> got = listed_pairs(run);
+        std::vector<ListedPair> want = reference_pairs(run);
+        ASSERT_EQ(got.size(), want.size()) << c.sequence.size();
+        for (std::size_t p = 0; p < got.size(); ++p)
+            ASSERT_EQ(got[p], want[p]) << c.sequence.size() << " bp, entry " << p;
+    }
 }
 
 TEST(BuildNlist, TagsEachPairWithItsOwnContactEntry)

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 #include "energy/energy_fixture.h"
 
 namespace quenlix::test {
@@ -53,6 +56,38 @@ TEST(EnergyAccounting, RecordHoldsEveryTermAndTheirTotal)
         EXPECT_EQ(e.e_solvent, nb.e_solvent);
         EXPECT_NE(e.e_bond * e.e_bend * e.e_torsion * e.e_electrostatic * e.e_excluded_volume, 0.0);
         EXPECT_EQ(e.e_solvent != 0.0, model == 2009);
+        EXPECT_EQ(e.e_total, ((e.e_bend + e.e_bond) + e.e_torsion) + e.e_nonbonded);
+    }
+}
+
+TEST(EnergyAccounting, BuiltDuplexSitsAtItsNativeMinimum)
+{
+    struct Case {
+        std::string sequence;
+        int model;
+    } cases[] = {{"ACGTTGCAAGCTTAGCGCATGCAATCGGAT", 2007}, {"ACGTTGCAAGCTTAGCGCATGCAATCGGAT", 2009}, {"GC", 2009},
+                 {"CGCGAATTCGCG", 2007}};
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        RunState run = built_duplex(dir, c.sequence, c.model);
+        compute_energy(run, 0);
+        sum_energy(run, 0);
+        const BoxEnergy& e = run.energy[0];
+        // Every bond, bend and torsion at its reference.
+        EXPECT_LT(std::abs(e.e_bond), 5e-7) << c.sequence;
+        EXPECT_LT(std::abs(e.e_bend), 5e-7) << c.sequence;
+        EXPECT_LT(std::abs(e.e_torsion), 5e-7) << c.sequence;
+        // Each native contact sits at its minimum, -eps, less a shift of at
+        // most 4 eps (sigma² / rc²)³ for sigma below 9 Å × 2^(-1/6).
+        int native = 0;
+        for (int n = 0; n < run.contacts.xintN[0]; ++n)
+            native += run.contacts.xint[0][std::size_t(n)].kind == 1 || run.contacts.xint[0][std::size_t(n)].kind == 6;
+        const double eps = epsilon_of(run);
+        EXPECT_GT(e.e_stacking, -eps * native) << c.sequence;
+        EXPECT_LT(e.e_stacking, -eps * native + 7e-5 * eps * native) << c.sequence;
+        EXPECT_LT(e.e_base_pairing, 0.0) << c.sequence;
+        EXPECT_GT(e.e_electrostatic, 0.0) << c.sequence;
+        EXPECT_EQ(e.e_solvent == 0.0, c.model == 2007) << c.sequence;
         EXPECT_EQ(e.e_total, ((e.e_bend + e.e_bond) + e.e_torsion) + e.e_nonbonded);
     }
 }

@@ -3,10 +3,15 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
+#include "builder/builder.h"
+#include "contacts/contacts.h"
 #include "forcefield/forcefield.h"
+#include "run/run.h"
 #include "run/run_state.h"
+#include "test_support.h"
 
 namespace quenlix::test {
 
@@ -84,5 +89,33 @@ inline void add_contact(RunState& run, int i, int k, int kind, double sigma)
 }
 
 inline double epsilon_of(const RunState& run) { return run.contacts.golik[0].epsilon; }
+
+// A built duplex of `sequence` taken through the run's stages up to its
+// neighbour list, with the shipped parameter file; the structure files go to
+// `dir`.
+inline RunState built_duplex(const ScratchDir& dir, const std::string& sequence, int model, double temperature = 300,
+                             double salt_mM = 100)
+{
+    RunState run;
+    RunSettings& set = run.settings;
+    set.filename = dir.file("duplex.seq");
+    write_file(set.filename, sequence + "\n");
+    set.temperature = temperature;
+    set.salt_molar = salt_mM * 0.001;
+    set.model_version = model;
+    set.parfile = source_dir() + "/examples/coarse_grain.param";
+    set_solution_constants(run);
+    build_and_write(run);
+    set.nbox = 1;
+    set.rcut = 50.0;
+    set.rlist = 52.0;
+    reset_energy(run);
+    read_parameters(run);
+    setup_system(run);
+    setlj(run);
+    setup_golik(run);
+    build_nlist(run, 0);
+    return run;
+}
 
 } // namespace quenlix::test
