@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Benchmark: whole runs of quenlix on generated sequences, and the stages of
-# the largest model-2007 run timed in-process.
+# Benchmark: whole runs of quenlix on generated sequences, the stages of
+# the largest model-2007 run timed in-process, and a 100-condition sweep
+# against one run.
 #
 #   bench/run.sh            # the full table
 #   BENCH_QUICK=1 bench/run.sh   # small sizes only, to check the script
@@ -10,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench}
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENLIX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j 4 --target quenlix quenlix-bench-stages >/dev/null
+cmake --build "$build" -j 4 --target quenlix quenlix-sweep quenlix-bench-stages >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -64,3 +65,16 @@ mkdir -p "$dir"
 cp "$scratch/coarse_grain.param" "$dir/"
 make_sequence "$largest" 20261222 > "$dir/seq.txt"
 ( cd "$dir" && "$build/quenlix-bench-stages" seq.txt 300 100 2007 )
+
+# quenlix-sweep: 10 temperatures x 10 salts against one quenlix run.
+sweep_nbp=5000
+[ -n "${BENCH_QUICK:-}" ] && sweep_nbp=400
+dir="$scratch/sweep"
+mkdir -p "$dir"
+cp "$scratch/coarse_grain.param" "$dir/"
+make_sequence "$sweep_nbp" 20261222 > "$dir/seq.txt"
+now() { date +%s.%N; }
+t0=$(now); ( cd "$dir" && "$build/quenlix" seq.txt 300 100 2007 > report.txt ); t1=$(now)
+( cd "$dir" && "$build/quenlix-sweep" -t 280:370:10 -s 10:100:10 -o sweep.csv seq.txt 2007 ); t2=$(now)
+awk -v n="$sweep_nbp" -v a="$t0" -v b="$t1" -v c="$t2" 'BEGIN {
+  printf "\nSweep of 100 conditions, %d base pairs, model 2007: one run %.3f s, sweep %.3f s, ratio %.2f\n", n, b - a, c - b, (c - b) / (b - a) }'

@@ -1,0 +1,72 @@
+// evaluate_sweep: the energy of the set-up duplex under every condition.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <vector>
+
+#include "energy/energy.h"
+#include "run/run_state.h"
+#include "sweep/sweep.h"
+
+namespace quenlix {
+
+namespace {
+
+void show(std::size_t done, std::size_t total)
+{
+    std::fprintf(stderr, "\rquenlix-sweep: condition %zu of %zu", done, total);
+    std::fflush(stderr);
+}
+
+} // namespace
+
+void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress)
+{
+    // The full evaluation of the set-up supplies every term that the
+    // solution does not change.
+    const BoxEnergy full = run.energy[0];
+    NonbondedSums fixed;
+    fixed.e_nonbonded = full.e_nonbonded;
+    fixed.e_electrostatic = full.e_electrostatic;
+    fixed.e_stacking = full.e_stacking;
+    fixed.e_excluded_volume = full.e_excluded_volume;
+    fixed.e_base_pairing = full.e_base_pairing;
+    fixed.e_solvent = full.e_solvent;
+
+    RunSettings conditions = run.settings;
+    const std::size_t total = rows.size();
+    std::size_t shown_percent = 101;
+    for (std::size_t i = 0; i < total; ++i) {
+        SweepRow& row = rows[i];
+        if (show_progress && i * 100 / total != shown_percent) {
+            shown_percent = i * 100 / total;
+            show(i + 1, total);
+        }
+        conditions.temperature = row.temperature;
+        conditions.salt_molar = row.salt_molar;
+        conditions.kT = row.kT;
+        conditions.dielectric = row.dielectric;
+        conditions.debye_length = row.debye_length;
+        NonbondedSums nb = nonbonded_solution_terms(run, 0, conditions, fixed);
+
+        // The library's own total: its record, its sum.
+        BoxEnergy& e = run.energy[0];
+        e = full;
+        e.e_nonbonded = nb.e_nonbonded;
+        e.e_electrostatic = nb.e_electrostatic;
+        e.e_stacking = nb.e_stacking;
+        e.e_excluded_volume = nb.e_excluded_volume;
+        e.e_base_pairing = nb.e_base_pairing;
+        e.e_solvent = nb.e_solvent;
+        sum_energy(run, 0);
+        row.energy = e;
+    }
+    run.energy[0] = full;
+    if (show_progress) {
+        show(total, total);
+        std::fputc('\n', stderr);
+    }
+}
+
+} // namespace quenlix

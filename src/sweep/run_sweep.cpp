@@ -1,0 +1,143 @@
+// run_sweep: the quenlix-sweep driver, from the command line to the table.
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "run/exit_status.h"
+#include "run/run_state.h"
+#include "sweep/sweep.h"
+
+namespace quenlix {
+
+namespace {
+
+constexpr std::size_t progress_threshold = 10; // conditions: shorter sweeps show no progress
+constexpr std::size_t refusals_listed = 10;
+constexpr std::size_t output_chunk = std::size_t(1) << 20; // bytes
+
+std::string shortest(double v)
+{
+    std::string s;
+    append_shortest(s, v);
+    return s;
+}
+
+// Every refused condition is named, up to a handful; false if any was refused.
+bool check_conditions(const std::vector<SweepRow>& rows)
+{
+    std::size_t refused = 0;
+    for (const SweepRow& row : rows) {
+        std::string problem = condition_problem(row);
+        if (problem.empty())
+            continue;
+        if (++refused <= refusals_listed)
+            std::fprintf(stderr, "quenlix-sweep: refused condition temperature %s K, salt %s mM: %s\n",
+                         shortest(row.temperature).c_str(), shortest(row.salt_mM).c_str(), problem.c_str());
+    }
+    if (refused > refusals_listed)
+        std::fprintf(stderr, "quenlix-sweep: %zu more conditions refused\n", refused - refusals_listed);
+    return refused == 0;
+}
+
+bool write_table(const SweepOptions& o, const RunState& run, const std::vector<SweepRow>& rows, int data_fd,
+                 std::string& error)
+{
+    SweepOutput out;
+    if (!open_sweep_output(out, o.output, data_fd)) {
+        error = out.error;
+        return false;
+    }
+    std::string text;
+    text.reserve(output_chunk + 4096);
+    if (o.format == SweepFormat::json)
+        append_json_head(text, o.seqfile, o.model_version, run.built.nbp);
+    else
+        append_csv_header(text);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (o.format == SweepFormat::json)
+            append_json_row(text, rows[i], i == 0);
+        else
+            append_csv_row(text, rows[i]);
+        if (text.size() >= output_chunk) {
+            write_sweep_output(out, text);
+            text.clear();
+        }
+    }
+    if (o.format == SweepFormat::json)
+        append_json_tail(text);
+    write_sweep_output(out, text);
+    if (!close_sweep_output(out)) {
+        error = out.error;
+        return false;
+    }
+    return true;
+}
+
+int sweep(int argc, char** argv, const char* version)
+{
+    SweepCommand command = parse_sweep_command_line(argc, argv);
+    switch (command.action) {
+    case SweepAction::usage_error:
+        std::fprintf(stderr, "quenlix-sweep: %s\nTry 'quenlix-sweep --help' for more information.\n",
+                     command.error.c_str());
+        return sweep_exit_usage;
+    case SweepAction::help:
+        std::fputs(sweep_help_text().c_str(), stdout);
+        return exit_ok;
+    case SweepAction::version:
+        std::printf("quenlix-sweep %s\n", version);
+        return exit_ok;
+    case SweepAction::run:
+        break;
+    }
+    const SweepOptions& o = command.options;
+
+    // Every condition is checked, and the output place, before the set-up.
+    std::vector<SweepRow> rows = sweep_conditions(o);
+    if (!check_conditions(rows))
+        return sweep_exit_refused;
+    std::string error;
+    if (!o.output.empty() && !output_writable(o.output, error)) {
+        std::fprintf(stderr, "quenlix-sweep: cannot write %s\n", error.c_str());
+        return sweep_exit_output;
+    }
+
+    // Standard output carries the table alone: the stages' messages (the
+    // texts of quenlix) are sent to standard error.
+    std::fflush(stdout);
+    int data_fd = ::dup(STDOUT_FILENO);
+    if (data_fd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "quenlix-sweep: cannot write standard output\n");
+        return sweep_exit_output;
+    }
+
+    const bool show_progress = rows.size() >= progress_threshold && ::isatty(STDERR_FILENO) == 1;
+    if (show_progress)
+        std::fprintf(stderr, "quenlix-sweep: setting up the duplex of %s\n", o.seqfile.c_str());
+    RunState run;
+    set_up_sweep(run, o, rows.front());
+    evaluate_sweep(run, rows, show_progress);
+    if (!write_table(o, run, rows, data_fd, error)) {
+        std::fprintf(stderr, "quenlix-sweep: cannot write %s\n", error.c_str());
+        return sweep_exit_output;
+    }
+    return exit_ok;
+}
+
+} // namespace
+
+int run_sweep(int argc, char** argv, const char* version)
+{
+    try {
+        return sweep(argc, argv, version);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ERROR: cannot allocate memory for sweep\n");
+        return exit_no_memory;
+    }
+}
+
+} // namespace quenlix

@@ -1,0 +1,240 @@
+// quenlix-sweep as the user runs it: rows that agree with separate quenlix
+// runs, tables that other tools read, and the failures with their statuses.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "sweep/sweep.h"
+#include "test_support.h"
+
+namespace quenlix::test {
+namespace {
+
+CommandResult run_sweep_binary(const std::vector<std::string>& args, const std::string& cwd)
+{
+    std::vector<std::string> argv{QUENLIX_SWEEP_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, cwd);
+}
+
+std::vector<std::string> split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t begin = 0;
+    for (std::size_t at; (at = text.find(separator, begin)) != std::string::npos; begin = at + 1)
+        parts.push_back(text.substr(begin, at - begin));
+    parts.push_back(text.substr(begin));
+    return parts;
+}
+
+double number(const std::string& text)
+{
+    double v = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    EXPECT_EQ(r.ptr, text.data() + text.size()) << text;
+    return v;
+}
+
+std::string fixed5(double v)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.5f", v);
+    return text;
+}
+
+// The printed numbers of the report, from the temperature line on: each
+// stands after a 24-character label and before its unit.
+std::vector<std::string> report_numbers(const std::string& report)
+{
+    std::vector<std::string> numbers;
+    std::vector<std::string> lines = split(report, '\n');
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("Temperature:", 0) != 0)
+            continue;
+        for (std::size_t k = i; k < i + 11 && k < lines.size(); ++k) {
+            std::string value = lines[k].substr(24);
+            value = value.substr(value.find_first_not_of(' '));
+            numbers.push_back(value.substr(0, value.find(' ')));
+        }
+    }
+    return numbers;
+}
+
+struct SweepFixture : ::testing::Test {
+    ScratchDir dir;
+    void SetUp() override
+    {
+        write_file(dir.file("seq"), "ACGTTGCAAGCT\n");
+        std::filesystem::copy_file(source_dir() + "/examples/coarse_grain.param",
+                                   dir.file("coarse_grain.param"));
+    }
+    std::size_t entries() const
+    {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path))
+            ++n;
+        return n;
+    }
+};
+
+// Temperature, salt and the nine energy lines of each row, to every printed
+// digit, against a quenlix run at that condition given as the row states it.
+TEST_F(SweepFixture, RowsAgreeWithQuenlixRuns)
+{
+    struct Grid {
+        const char* model;
+        const char* temperatures;
+        const char* salts;
+        std::size_t rows;
+    };
+    const Grid grids[] = {
+        {"2007", "280:340:30", "-20,0,150", 9},
+        {"2009", "280,310", "0,0.5,150", 6},
+    };
+    for (const Grid& g : grids) {
+        SCOPED_TRACE(g.model);
+        CommandResult r = run_sweep_binary({"-t", g.temperatures, "-s", g.salts, "seq", g.model}, dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        std::vector<std::string> lines = split(r.out, '\n');
+        ASSERT_EQ(lines.size(), g.rows + 2); // header, rows, and the empty rest after the last newline
+        EXPECT_EQ(lines.back(), "");
+        for (std::size_t i = 1; i <= g.rows; ++i) {
+            std::vector<std::string> f = split(lines[i], ',');
+            ASSERT_EQ(f.size(), 15u);
+            SCOPED_TRACE(lines[i]);
+            CommandResult q = run_quenlix_binary({"seq", f[0], f[1], g.model}, dir.path);
+            ASSERT_EQ(q.status, 0) << q.out;
+            std::vector<std::string> printed = report_numbers(q.out);
+            ASSERT_EQ(printed.size(), 11u);
+            // temperature, salt in mol/L, then the eight terms and the total
+            const std::size_t columns[] = {0, 2, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+            for (std::size_t k = 0; k < 11; ++k)
+                EXPECT_EQ(fixed5(number(f[columns[k]])), printed[k]) << "column " << columns[k];
+        }
+    }
+}
+
+TEST_F(SweepFixture, StructureFilesOnlyWhenAsked)
+{
+    CommandResult r = run_sweep_binary({"seq", "2007", "-o", "t.csv"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(entries(), 3u);
+    r = run_sweep_binary({"--write-structures", "seq", "2007"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* suffix : {".crd", ".psf", ".pdb", ".allatom.pdb"})
+        EXPECT_TRUE(file_exists(dir.file(std::string("seq") + suffix))) << suffix;
+}
+
+// Python's csv module reads the documented columns, the JSON parses, and
+// both carry the same doubles.
+TEST_F(SweepFixture, TablesReadBackInPython)
+{
+    if (!file_exists("/usr/bin/python3"))
+        GTEST_SKIP() << "no /usr/bin/python3";
+    for (const char* format : {"csv", "json"}) {
+        CommandResult r = run_sweep_binary({"-t", "290:310:10", "-s", "0,100", "-f", format, "-o",
+                                            std::string("t.") + format, "seq", "2009"}, dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+    }
+    const std::string script = R"(
+import csv, json, sys
+columns = ["temperature", "salt_mM", "salt_molar", "kT", "dielectric", "debye_length",
+           "e_bond", "e_bend", "e_torsion", "e_stacking", "e_base_pairing",
+           "e_excluded_volume", "e_electrostatic", "e_solvent", "e_total"]
+with open("t.csv", newline="") as f:
+    reader = csv.DictReader(f)
+    assert reader.fieldnames == columns, reader.fieldnames
+    rows = [{k: float(v) for k, v in row.items()} for row in reader]
+with open("t.json") as f:
+    doc = json.load(f)
+assert doc["sequence_file"] == "seq" and doc["model"] == 2009 and doc["base_pairs"] == 12, doc
+assert [list(c.keys()) for c in doc["conditions"]] == [columns] * 6
+assert rows == doc["conditions"], (rows, doc["conditions"])
+assert [(r["temperature"], r["salt_mM"]) for r in rows] == [(t, s) for t in (290, 300, 310) for s in (0, 100)]
+assert rows[0]["debye_length"] == 78.0
+for r in rows:
+    terms = ["e_bond", "e_bend", "e_torsion", "e_stacking", "e_base_pairing",
+             "e_excluded_volume", "e_electrostatic", "e_solvent"]
+    assert abs(sum(r[t] for t in terms) - r["e_total"]) < 1e-9 * abs(r["e_total"]), r
+print("ok")
+)";
+    CommandResult py = run_program({"/usr/bin/python3", "-c", script}, dir.path);
+    EXPECT_EQ(py.status, 0) << py.err;
+    EXPECT_EQ(py.out, "ok\n");
+}
+
+TEST_F(SweepFixture, HelpVersionAndUsageErrors)
+{
+    CommandResult help = run_sweep_binary({"--help"}, dir.path);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, sweep_help_text());
+    EXPECT_EQ(help.err, "");
+    CommandResult version = run_sweep_binary({"-V"}, dir.path);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("quenlix-sweep [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* first_line;
+    };
+    const Case cases[] = {
+        {{"--bogus", "seq", "2007"}, "quenlix-sweep: unknown option '--bogus'\n"},
+        {{"-t", "300:200:10", "seq", "2007"}, "quenlix-sweep: --temperature: range '300:200:10' steps away from its stop\n"},
+        {{"seq", "2008"}, "quenlix-sweep: MODEL must be 2007 or 2009, not '2008'\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first_line);
+        CommandResult r = run_sweep_binary(c.args, dir.path);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string(c.first_line) + "Try 'quenlix-sweep --help' for more information.\n");
+    }
+}
+
+// A refused condition, a failing stage or an unwritable place: a message on
+// standard error, the status, nothing on standard output, and an earlier
+// table left as it was with no temporary file beside it.
+TEST_F(SweepFixture, FailuresLeaveNoOutput)
+{
+    write_file(dir.file("old.csv"), "earlier table\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+        bool remove_parameters;
+    };
+    const Case cases[] = {
+        {{"-t", "300,0", "-s", "100", "-o", "old.csv", "seq", "2007"}, 1,
+         "quenlix-sweep: refused condition temperature 0 K, salt 100 mM: the temperature must be finite and above 0 K\n",
+         false},
+        {{"-s", "50,-10", "-o", "old.csv", "seq", "2009"}, 1,
+         "quenlix-sweep: refused condition temperature 300 K, salt -10 mM: the Debye length would not be a number",
+         false},
+        {{"-o", "old.csv", "missing.seq", "2007"}, 1, "The file missing.seq does not exist or cannot be opened.\n", false},
+        {{"-o", "old.csv", "seq", "2007"}, 1, "", true},
+        // Found before the set-up: status 3 although the parameter file is gone.
+        {{"-o", "no/such/dir/t.csv", "seq", "2007"}, 3, "quenlix-sweep: cannot write no/such/dir: No such file or directory\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        if (c.remove_parameters)
+            std::filesystem::remove(dir.file("coarse_grain.param"));
+        CommandResult r = run_sweep_binary(c.args, dir.path);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err, "");
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(read_file(dir.file("old.csv")), "earlier table\n");
+        for (const auto& e : std::filesystem::directory_iterator(dir.path))
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+} // namespace
+} // namespace quenlix::test

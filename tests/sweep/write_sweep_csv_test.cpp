@@ -1,0 +1,66 @@
+// CSV rows: the documented columns, and numbers that read back to the very
+// same doubles, awkward ones included.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "sweep/sweep.h"
+#include "test_support.h"
+
+namespace quenlix::test {
+namespace {
+
+std::vector<std::string> fields_of(const std::string& line)
+{
+    std::vector<std::string> fields;
+    std::size_t begin = 0;
+    for (std::size_t comma; (comma = line.find(',', begin)) != std::string::npos; begin = comma + 1)
+        fields.push_back(line.substr(begin, comma - begin));
+    fields.push_back(line.substr(begin));
+    return fields;
+}
+
+TEST(WriteSweepCsv, HeaderNamesTheColumns)
+{
+    std::string out;
+    append_csv_header(out);
+    EXPECT_EQ(out, "temperature,salt_mM,salt_molar,kT,dielectric,debye_length,e_bond,e_bend,e_torsion,"
+                   "e_stacking,e_base_pairing,e_excluded_volume,e_electrostatic,e_solvent,e_total\n");
+}
+
+TEST(WriteSweepCsv, NumbersReadBackExactly)
+{
+    const double awkward[] = {
+        0.1 + 0.2, -0.0, 1e-7, 5e-324, std::numeric_limits<double>::max(), -2.2250738585072014e-308,
+        1.0 / 3.0, 300.0, -1234.5, 9618.972831129, 78.0, 123456789012345680.0, 2.494322608, 1e22, 0.0,
+    };
+    SweepRow row;
+    double* slots[] = {&row.temperature, &row.salt_mM, &row.salt_molar, &row.kT, &row.dielectric,
+                       &row.debye_length, &row.energy.e_bond, &row.energy.e_bend, &row.energy.e_torsion,
+                       &row.energy.e_stacking, &row.energy.e_base_pairing, &row.energy.e_excluded_volume,
+                       &row.energy.e_electrostatic, &row.energy.e_solvent, &row.energy.e_total};
+    for (std::size_t i = 0; i < 15; ++i)
+        *slots[i] = awkward[i];
+    std::string out;
+    append_csv_row(out, row);
+    ASSERT_EQ(out.back(), '\n');
+    out.pop_back();
+    std::vector<std::string> fields = fields_of(out);
+    ASSERT_EQ(fields.size(), 15u);
+    for (std::size_t i = 0; i < 15; ++i) {
+        SCOPED_TRACE(fields[i]);
+        double back = 1;
+        auto r = std::from_chars(fields[i].data(), fields[i].data() + fields[i].size(), back);
+        ASSERT_EQ(r.ptr, fields[i].data() + fields[i].size());
+        EXPECT_EQ(std::memcmp(&back, &awkward[i], sizeof back), 0);
+    }
+    EXPECT_EQ(fields[0], "0.30000000000000004");
+    EXPECT_EQ(fields[1], "-0");
+    EXPECT_EQ(fields[2], "1e-07");
+}
+
+} // namespace
+} // namespace quenlix::test
