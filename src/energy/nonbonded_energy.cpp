@@ -16,11 +16,11 @@ namespace {
 // charge squared, Avogadro's number, J to kJ, multiplied in this order.
 constexpr double coulomb_factor = 8.987551789e19 * 1.602176462e-19 * 1.602176462e-19 * 6.022045e23 * 0.001;
 
-constexpr double sigma2_at = 8.41116004;            // Å², adenine-thymine pairing (2.9002 Å)
-constexpr double sigma2_gc = 8.23345636;            // Å², guanine-cytosine pairing (2.8694 Å)
+constexpr double sigma2_at = 8.41116004;              // Å², adenine-thymine pairing (2.9002 Å)
+constexpr double sigma2_gc = 8.23345636;              // Å², guanine-cytosine pairing (2.8694 Å)
 constexpr double sigma2_contact = 0.7937005259840997; // Å², 2^(-1/3): mismatched bases repel within 1 Å
-constexpr double solvent_r0 = 13.38;                // Å, position of the solvent-induced well
-constexpr double solvent_alpha = 0.1875;            // 1/Å, its steepness
+constexpr double solvent_r0 = 13.38;                  // Å, position of the solvent-induced well
+constexpr double solvent_alpha = 0.1875;              // 1/Å, its steepness
 
 double nonbonded_total(const NonbondedSums& s)
 {
@@ -33,9 +33,10 @@ enum class Terms {
 };
 
 // One pass over the neighbour list of `box`. The solution conditions
-// (`dielectric`, `debye_length`, `salt_molar`) come from `cond`. With Terms::solution only the electrostatic and solvent-induced
-// sums are formed; each accumulator sees the same additions in the same order
-// either way, so those two sums are bit-identical to a full pass.
+// (`dielectric`, `debye_length`, `salt_molar`) come from `cond`. With
+// Terms::solution only the electrostatic and solvent-induced sums are formed;
+// each accumulator sees the same additions in the same order either way, so
+// those two sums are bit-identical to a full pass.
 NonbondedSums nonbonded_pass(const RunState& run, int box, const RunSettings& cond, Terms terms)
 {
     const SystemState& sys = run.sys;
