@@ -86,10 +86,15 @@ int sweep(int argc, char** argv, const char* version)
                      command.error.c_str());
         return sweep_exit_usage;
     case SweepAction::help:
-        std::fputs(sweep_help_text().c_str(), stdout);
-        return exit_ok;
     case SweepAction::version:
-        std::printf("quenlix-sweep %s\n", version);
+        if (command.action == SweepAction::help)
+            std::fputs(sweep_help_text().c_str(), stdout);
+        else
+            std::printf("quenlix-sweep %s\n", version);
+        if (std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "quenlix-sweep: cannot write standard output\n");
+            return sweep_exit_output;
+        }
         return exit_ok;
     case SweepAction::run:
         break;
