@@ -14,7 +14,11 @@ void fail(int status, const char* format, ...)
     std::vprintf(format, args);
     va_end(args);
     std::fflush(stdout);
+#ifdef QUENLIX_FAIL_THROWS
+    throw FailExit{status};
+#else
     std::exit(status);
+#endif
 }
 
 } // namespace quenlix

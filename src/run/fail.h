@@ -8,8 +8,15 @@
 
 namespace quenlix {
 
+#ifdef QUENLIX_FAIL_THROWS
+struct FailExit {
+    int status = 0; // the exit status the run would have ended with
+};
+#endif
+
 // Prints the formatted message on standard output, flushes it and ends the
-// process with `status`.
+// process with `status`. In a fuzz build (QUENLIX_FAIL_THROWS defined) it
+// throws FailExit instead, so that the fuzzer goes on to its next input.
 [[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Resizes `table` to `count` value-initialised records; a failed allocation

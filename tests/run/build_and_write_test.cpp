@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "reliability/sanitizer_build.h"
 #include "run/run.h"
 #include "test_support.h"
 
@@ -84,6 +85,8 @@ TEST(BuildAndWrite, FileWithoutReadPermission)
 // A sparse file far larger than the memory allowed: no room for its text.
 TEST(BuildAndWrite, NoMemoryForTheSequenceText)
 {
+    if (address_sanitizer_build)
+        GTEST_SKIP() << "a memory limit cannot bind a binary built with AddressSanitizer";
     ScratchDir dir;
     write_file(dir.file("seq"), "ACGT");
     ASSERT_EQ(::truncate(dir.file("seq").c_str(), 2000000000), 0);

@@ -1,0 +1,110 @@
+// Fuzz target: the parameter-file reader on a file holding the input, then
+// the set-up and the energy of a fixed four-base-pair duplex with what it
+// read.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "builder/builder.h"
+#include "contacts/contacts.h"
+#include "energy/energy.h"
+#include "forcefield/forcefield.h"
+#include "fuzz_support.h"
+#include "run/exit_status.h"
+#include "run/fail.h"
+#include "run/run.h"
+#include "run/run_state.h"
+
+using namespace quenlix;
+
+namespace {
+
+// The duplex of ACGT under model 2009, built once.
+const BuiltModel& fixed_duplex()
+{
+    static const BuiltModel built = [] {
+        const std::string& path = fuzz::scratch_file();
+        const char sequence[] = "ACGT\n";
+        fuzz::put_input(path, reinterpret_cast<const std::uint8_t*>(sequence), sizeof sequence - 1);
+        RunState run;
+        load_site_geometry(run);
+        read_sequence(run, path);
+        build_duplex(run);
+        build_topology(run);
+        return run.built;
+    }();
+    return built;
+}
+
+// Parameter file, set-up, neighbour list and energy, as the run does them.
+// Returns the energy record of the box.
+BoxEnergy run_with(const std::string& parfile)
+{
+    RunState run;
+    run.built = fixed_duplex();
+    RunSettings& s = run.settings;
+    s.filename = "fixed";
+    s.temperature = 300;
+    s.salt_molar = 0.1;
+    s.model_version = 2009;
+    set_solution_constants(run);
+    s.parfile = parfile;
+    s.nbox = 1;
+    s.rcut = 50.0;
+    s.rlist = 52.0;
+    reset_energy(run);
+    read_parameters(run);
+    setup_system(run);
+    setlj(run);
+    setup_golik(run);
+    build_nlist(run, 0);
+    compute_energy(run, 0);
+    sum_energy(run, 0);
+    return run.energy[0];
+}
+
+// The energy with the shipped parameter file. Every term takes its constants
+// from the model and its reference geometry from the duplex, so any file that
+// passes the set-up must give this same record.
+const BoxEnergy& reference_energy()
+{
+    static const BoxEnergy energy = [] {
+        try {
+            return run_with(QUENLIX_SOURCE_DIR "/examples/coarse_grain.param");
+        } catch (const FailExit&) {
+            fuzz::finding("the shipped parameter file does not set up the duplex");
+        }
+    }();
+    return energy;
+}
+
+bool same(const BoxEnergy& a, const BoxEnergy& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    reference_energy();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string& path = fuzz::scratch_file();
+    fuzz::put_input(path, data, size);
+    BoxEnergy energy;
+    try {
+        energy = run_with(path);
+    } catch (const FailExit& e) {
+        // A malformed file or a missing parameter stops the run with 1; an
+        // input this small must never need more memory than there is.
+        if (e.status != exit_usage)
+            fuzz::finding("a parameter file stopped the set-up with a status other than 1");
+        return 0;
+    }
+    if (!same(energy, reference_energy()))
+        fuzz::finding("a parameter file that passed the set-up changed the energy");
+    return 0;
+}
