@@ -28,7 +28,7 @@ bool sequence_file_readable(const std::string& filename)
 
 } // namespace
 
-void build_and_write(RunState& run)
+void build_structure(RunState& run)
 {
     const std::string& filename = run.settings.filename;
     if (!sequence_file_readable(filename))
@@ -38,6 +38,11 @@ void build_and_write(RunState& run)
     read_sequence(run, filename);
     build_duplex(run);
     build_topology(run);
+}
+
+void build_and_write(RunState& run)
+{
+    build_structure(run);
     write_crd(run);
     write_psf(run);
     write_pdb(run);

@@ -18,7 +18,18 @@ void parse_command_line(RunState& run, int argc, char** argv);
 // kT, dielectric and debye_length from temperature, salt_molar and model_version.
 void set_solution_constants(RunState& run);
 
+// The built coarse-grain duplex of settings.filename: the sequence file is
+// tested, then the site geometry, the site array, the placed and centred
+// duplex and its bonded lists. Writes nothing.
+void build_structure(RunState& run);
+// build_structure, then the four structure files.
 void build_and_write(RunState& run);
+
+// Everything after the build, up to the energy of box 0 and its total: nbox,
+// rcut and rlist, the energy record, the parameter file, the system, the
+// contact hash tables, the native contacts and the neighbour list; then the
+// energy terms and the total, and nbfix_prop is released.
+void set_up_and_evaluate_energy(RunState& run);
 void print_banner();
 void print_report(const RunState& run);
 // The text print_report prints, with `date` (the 24-character calendar time)

@@ -21,7 +21,14 @@ void run_stages(RunState& run, int argc, char** argv)
         std::printf("Note: Large sequences may take a while!\n");
         std::fflush(stdout);
     }
+    set_up_and_evaluate_energy(run);
+    print_report(run);
+}
 
+} // namespace
+
+void set_up_and_evaluate_energy(RunState& run)
+{
     run.settings.nbox = 1;
     run.settings.rcut = 50.0;
     run.settings.rlist = 52.0;
@@ -36,10 +43,7 @@ void run_stages(RunState& run, int argc, char** argv)
 
     run.params.nbfix_prop.clear();
     run.params.nbfix_prop.shrink_to_fit();
-    print_report(run);
 }
-
-} // namespace
 
 int run_quenlix(int argc, char** argv)
 {
