@@ -72,9 +72,7 @@ void parse_command_line(RunState& run, int argc, char** argv)
     if (argc != 5)
         usage(program);
     RunSettings& s = run.settings;
-    if (!read_double(argv[2], s.temperature) || !finite_positive(s.temperature))
-        usage(program);
-    if (!read_double(argv[3], s.salt_molar) || !std::isfinite(s.salt_molar))
+    if (!read_double(argv[2], s.temperature) || !read_double(argv[3], s.salt_molar))
         usage(program);
     if (!read_int(argv[4], s.model_version) || (s.model_version != 2007 && s.model_version != 2009))
         usage(program);
@@ -83,8 +81,21 @@ void parse_command_line(RunState& run, int argc, char** argv)
     s.salt_molar = s.salt_molar * 0.001; // mmol/L as given, mol/L from here on
     s.parfile = "coarse_grain.param";
     set_solution_constants(run);
-    if (!finite_positive(s.dielectric) || !finite_positive(s.debye_length))
+    if (solution_fault(s) != SolutionFault::none)
         usage(program);
+}
+
+SolutionFault solution_fault(const RunSettings& s)
+{
+    if (!finite_positive(s.temperature))
+        return SolutionFault::temperature;
+    if (!std::isfinite(s.salt_molar))
+        return SolutionFault::salt;
+    if (!finite_positive(s.dielectric))
+        return SolutionFault::dielectric;
+    if (!finite_positive(s.debye_length))
+        return SolutionFault::debye_length;
+    return SolutionFault::none;
 }
 
 void set_solution_constants(RunState& run)

@@ -6,6 +6,7 @@
 namespace quenlix {
 
 struct RunState;
+struct RunSettings;
 
 // Runs the whole tool; returns the exit status of a complete run (0). Every
 // failure ends the process from inside.
@@ -17,6 +18,14 @@ void parse_command_line(RunState& run, int argc, char** argv);
 
 // kT, dielectric and debye_length from temperature, salt_molar and model_version.
 void set_solution_constants(RunState& run);
+
+// What keeps a solution from having physical constants, tested in this order
+// once set_solution_constants has run: a temperature that is not finite and
+// positive, a concentration that is not finite, a dielectric constant or a
+// Debye length that is not finite and positive. quenlix refuses any but
+// `none` with its usage text.
+enum class SolutionFault { none, temperature, salt, dielectric, debye_length };
+SolutionFault solution_fault(const RunSettings& settings);
 
 // The built coarse-grain duplex of settings.filename: the sequence file is
 // tested, then the site geometry, the site array, the placed and centred

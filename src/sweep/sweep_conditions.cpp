@@ -12,8 +12,6 @@ namespace quenlix {
 
 namespace {
 
-bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
-
 // "would be 12.5 Å" or, for a NaN, "would not be a number".
 std::string would_be(double v, const char* unit)
 {
@@ -51,18 +49,28 @@ std::vector<SweepRow> sweep_conditions(const SweepOptions& options)
     return rows;
 }
 
-// The same tests, in the same order, as quenlix applies to its own command
-// line; it refuses such a solution with its usage text.
+// The test quenlix makes of its own command line; it refuses such a
+// solution with its usage text.
 std::string condition_problem(const SweepRow& row)
 {
-    if (!finite_positive(row.temperature))
+    RunSettings s;
+    s.temperature = row.temperature;
+    s.salt_molar = row.salt_molar;
+    s.kT = row.kT;
+    s.dielectric = row.dielectric;
+    s.debye_length = row.debye_length;
+    switch (solution_fault(s)) {
+    case SolutionFault::none:
+        break;
+    case SolutionFault::temperature:
         return "the temperature must be finite and above 0 K";
-    if (!std::isfinite(row.salt_molar))
+    case SolutionFault::salt:
         return "the salt concentration must be finite";
-    if (!finite_positive(row.dielectric))
+    case SolutionFault::dielectric:
         return "the dielectric constant " + would_be(row.dielectric, "") + "; it must be finite and positive";
-    if (!finite_positive(row.debye_length))
+    case SolutionFault::debye_length:
         return "the Debye length " + would_be(row.debye_length, " Å") + "; it must be finite and positive";
+    }
     return "";
 }
 
