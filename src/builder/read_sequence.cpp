@@ -19,6 +19,9 @@ namespace {
 
 constexpr std::size_t read_chunk = std::size_t(1) << 16; // bytes per read
 
+// The most bases a duplex can hold: its 6 nbp - 2 sites must fit an int.
+constexpr std::size_t max_bases = std::size_t((INT_MAX - 2) / 6);
+
 // The upper-case base of a byte, or 0 for any byte that is not a base letter.
 // Tested on the byte's unsigned value, independent of the locale.
 char base_of(unsigned char byte)
@@ -58,10 +61,16 @@ void reserve_text(std::string& text, std::uintmax_t bytes)
 
 // Every byte up to the end of the file is looked at; all but the eight base
 // letters are skipped without a word. A file whose size is not known in
-// advance (a pipe) still reads in full: the text grows as it must.
+// advance (a pipe) still reads in full: the text grows as it must, and the
+// reading stops once it holds more bases than a duplex can. A device is no
+// sequence file: /dev/zero or /dev/urandom would be read for ever.
 void read_sequence(RunState& run, const std::string& filename)
 {
     BuiltModel& built = run.built;
+    std::error_code kind_ec;
+    const std::filesystem::file_status kind = std::filesystem::status(filename, kind_ec);
+    if (!kind_ec && (std::filesystem::is_character_file(kind) || std::filesystem::is_block_file(kind)))
+        cannot_read(filename);
     std::FILE* file = std::fopen(filename.c_str(), "r");
     if (file == nullptr)
         cannot_read(filename);
@@ -87,6 +96,10 @@ void read_sequence(RunState& run, const std::string& filename)
                 if (base != 0)
                     text.push_back(base);
             }
+            if (text.size() > max_bases) {
+                std::fclose(file);
+                fail(exit_no_memory, "ERROR: cannot allocate memory for atom\n");
+            }
             if (got < sizeof chunk)
                 break;
         }
@@ -100,8 +113,7 @@ void read_sequence(RunState& run, const std::string& filename)
     if (read_failed)
         cannot_read(filename);
 
-    // 6 nbp - 2 sites must fit an int; a longer sequence could not be held anyway.
-    if (text.size() > std::size_t((INT_MAX - 2) / 6))
+    if (text.size() > max_bases)
         fail(exit_no_memory, "ERROR: cannot allocate memory for atom\n");
     built.nbp = int(text.size());
     built.nsite = 6 * built.nbp - 2;

@@ -55,7 +55,12 @@ int run_quenlix(int argc, char** argv)
         // any other allocation that fails lands here.
         fail(exit_no_memory, "ERROR: cannot allocate memory for run\n");
     }
-    std::fflush(stdout);
+    // The report is the result of the run: when it could not be written
+    // (a full disk, a file-size limit) the run did not complete.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fprintf(stderr, "Could not write the report!\n");
+        return exit_usage;
+    }
     return exit_ok;
 }
 
