@@ -27,7 +27,7 @@ void run_stages(RunState& run, int argc, char** argv)
 
 } // namespace
 
-void set_up_and_evaluate_energy(RunState& run)
+void set_up_energy(RunState& run)
 {
     run.settings.nbox = 1;
     run.settings.rcut = 50.0;
@@ -38,6 +38,11 @@ void set_up_and_evaluate_energy(RunState& run)
     setlj(run);
     setup_golik(run);
     build_nlist(run, 0);
+}
+
+void set_up_and_evaluate_energy(RunState& run)
+{
+    set_up_energy(run);
     compute_energy(run, 0);
     sum_energy(run, 0);
 

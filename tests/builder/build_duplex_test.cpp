@@ -4,25 +4,12 @@
 #include <string>
 
 #include "builder/builder.h"
+#include "fixtures/duplex_fixture.h"
 #include "run/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
 namespace {
-
-RunState built_for(const std::string& sequence)
-{
-    RunState run;
-    BuiltModel& b = run.built;
-    b.sequence.base = sequence;
-    b.nbp = int(sequence.size());
-    b.nsite = 6 * b.nbp - 2;
-    b.nsite_strand = 3 * b.nbp - 1;
-    b.site.assign(std::size_t(b.nsite), BuiltSite{});
-    load_site_geometry(run);
-    build_duplex(run);
-    return run;
-}
 
 TEST(BuildDuplex, TwoBasePairExample)
 {
@@ -53,7 +40,7 @@ TEST(BuildDuplex, TwoBasePairExample)
     const double cx = 1.368946125, cy = 0.387637921, cz = 1.684151153;
     const double six_decimals = 5e-7, with_centre = 5e-7 + 5e-10;
 
-    RunState run = built_for("AC");
+    RunState run = built_sites("AC");
     ASSERT_EQ(run.built.site.size(), std::size(rows));
     double mass = 0;
     for (std::size_t i = 0; i < std::size(rows); ++i) {
@@ -95,7 +82,7 @@ TEST(BuildDuplex, StrandsNamesAndResidues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sequence);
-        RunState run = built_for(c.sequence);
+        RunState run = built_sites(c.sequence);
         ASSERT_EQ(run.built.site.size(), c.names.size());
         for (std::size_t i = 0; i < c.names.size(); ++i) {
             const BuiltSite& s = run.built.site[i];
@@ -109,7 +96,7 @@ TEST(BuildDuplex, StrandsNamesAndResidues)
 TEST(BuildDuplex, CentredChargedAndTurningOncePerTenPairs)
 {
     const std::string sequence = "AAAAAAAAAAAACGTTGCA";
-    RunState run = built_for(sequence);
+    RunState run = built_sites(sequence);
     const BuiltModel& b = run.built;
     double mx = 0, my = 0, mz = 0, charge = 0;
     for (const BuiltSite& s : b.site) {

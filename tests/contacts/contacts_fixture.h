@@ -11,6 +11,7 @@
 #include "builder/builder.h"
 #include "contacts/contacts.h"
 #include "forcefield/forcefield.h"
+#include "fixtures/duplex_fixture.h"
 #include "run/run_state.h"
 
 namespace quenlix::test {
@@ -32,13 +33,11 @@ inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, 
     run.built.nbp = nbp;
     const int n = int(sites.size());
     run.built.nsite = n;
-    SystemState& sys = run.sys;
-    sys.box = {BoxRecord{2, n, 2 * nbp, 2500.0}};
-    sys.atom.assign(1, std::vector<Atom>(std::size_t(n) + 100));
+    empty_box(run, n, 2 * nbp);
     run.built.site.assign(std::size_t(n), BuiltSite{});
     for (int s = 0; s < n; ++s) {
         const HandSite& h = sites[std::size_t(s)];
-        Atom& a = sys.atom[0][std::size_t(s)];
+        Atom& a = run.sys.atom[0][std::size_t(s)];
         a.x = h.x;
         a.y = h.y;
         a.z = h.z;
@@ -50,26 +49,13 @@ inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, 
         b.z = h.z;
         b.type = h.type;
     }
-    sys.bond.assign(1, {});
-    sys.bend.assign(1, {});
-    sys.tors.assign(1, {});
-    sys.nbond = {0};
-    sys.nbend = {0};
-    sys.ntors = {0};
     setlj(run);
-    sys.ljset.assign(std::size_t(ljset_size) * ljset_size, LjPair{});
     for (int t = 1; t <= 6; ++t) {
         AtomType type;
         type.type = t;
         run.params.atom_type.push_back(type);
     }
     run.params.ntypes = 6;
-    GolikParams g;
-    g.contact_cutoff = 9.0;
-    g.site_count = n;
-    run.contacts.golik = {g};
-    run.contacts.xint.assign(1, {});
-    run.contacts.xintN = {0};
     return run;
 }
 
@@ -90,16 +76,8 @@ inline void add_bend(RunState& run, int i, int j, int k)
 // and the bond, bend and torsion lists of the topology.
 inline RunState duplex_box(const std::string& sequence, int model_version)
 {
-    RunState run;
-    BuiltModel& b = run.built;
-    b.sequence.base = sequence;
-    b.nbp = int(sequence.size());
-    b.nsite = 6 * b.nbp - 2;
-    b.nsite_strand = 3 * b.nbp - 1;
-    b.site.assign(std::size_t(b.nsite), BuiltSite{});
-    load_site_geometry(run);
-    build_duplex(run);
-    build_topology(run);
+    const RunState built = built_model(sequence);
+    const BuiltModel& b = built.built;
 
     std::vector<HandSite> sites;
     for (int s = 0; s < b.nsite; ++s) {

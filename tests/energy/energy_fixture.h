@@ -8,6 +8,7 @@
 
 #include "builder/builder.h"
 #include "contacts/contacts.h"
+#include "fixtures/duplex_fixture.h"
 #include "forcefield/forcefield.h"
 #include "run/run.h"
 #include "run/run_state.h"
@@ -38,10 +39,9 @@ inline RunState make_box(const std::vector<SiteSpec>& sites, int model_version, 
 
     SystemState& sys = run.sys;
     const int n = int(sites.size());
+    empty_box(run, n, 2 * strand_length);
     sys.nmoltype = 2;
     sys.mol = {MolType{1, n / 2, strand_length}, MolType{1, n - n / 2, strand_length}};
-    sys.box = {BoxRecord{2, n, 2 * strand_length, 2500.0}};
-    sys.atom.assign(1, std::vector<Atom>(std::size_t(n) + 100));
     sys.pott.assign(1, std::vector<SiteParams>(std::size_t(n) + 100));
     sys.residue.assign(1, std::vector<Residue>(std::size_t(2 * strand_length) + 100));
     for (int s = 0; s < n; ++s) {
@@ -59,22 +59,8 @@ inline RunState make_box(const std::vector<SiteSpec>& sites, int model_version, 
     }
     sys.ff.assign(1, std::vector<Force>(std::size_t(n) + 100));
     sys.nlist.assign(1, NeighborList{});
-    sys.bond.assign(1, {});
-    sys.bend.assign(1, {});
-    sys.tors.assign(1, {});
-    sys.nbond = {0};
-    sys.nbend = {0};
-    sys.ntors = {0};
     sys.table.assign(1, std::vector<HashBucket>(hash_buckets));
-    sys.ljset.assign(std::size_t(ljset_size) * ljset_size, LjPair{});
-
-    GolikParams g;
-    g.epsilon = (model_version == 2009 ? 0.184 : 0.26) * 4.184;
-    g.contact_cutoff = 9.0;
-    g.site_count = n;
-    run.contacts.golik = {g};
-    run.contacts.xint.assign(1, {});
-    run.contacts.xintN = {0};
+    run.contacts.golik[0].epsilon = (model_version == 2009 ? 0.184 : 0.26) * 4.184;
     run.energy.assign(1, BoxEnergy{});
     return run;
 }
@@ -106,15 +92,7 @@ inline RunState built_duplex(const ScratchDir& dir, const std::string& sequence,
     set.parfile = source_dir() + "/examples/coarse_grain.param";
     set_solution_constants(run);
     build_and_write(run);
-    set.nbox = 1;
-    set.rcut = 50.0;
-    set.rlist = 52.0;
-    reset_energy(run);
-    read_parameters(run);
-    setup_system(run);
-    setlj(run);
-    setup_golik(run);
-    build_nlist(run, 0);
+    set_up_energy(run);
     return run;
 }
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "fixtures/duplex_fixture.h"
 #include "forcefield/forcefield.h"
 #include "run/run_state.h"
 
@@ -19,10 +20,7 @@ inline RunState hand_built_model(int nbp, int type = 2)
     run.settings.rcut = 50.0;
     run.settings.parfile = "coarse_grain.param";
     BuiltModel& b = run.built;
-    b.nbp = nbp;
-    b.nsite = 6 * nbp - 2;
-    b.nsite_strand = 3 * nbp - 1;
-    b.site.assign(std::size_t(b.nsite), BuiltSite{});
+    size_duplex(b, nbp);
     // Per strand: S, B of nucleotide 0, then P, S, B of every further one.
     for (int strand = 0; strand < 2; ++strand) {
         for (int s = 0; s < b.nsite_strand; ++s) {
