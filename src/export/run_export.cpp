@@ -108,6 +108,21 @@ void leave_out_pdb(const std::string& path, const std::string& cif)
     std::printf("%s: not written, the model does not fit the PDB format; see %s\n", path.c_str(), cif.c_str());
 }
 
+// A model's PDB file, where the model fits the format, and its mmCIF file,
+// named `stem` + ".std.pdb" and `stem` + ".cif". False if either was not written.
+bool write_model_files(const ExportModel& model, const std::string& stem, const char* what)
+{
+    bool written = true;
+    const std::string pdb = stem + ".std.pdb";
+    const std::string cif = stem + ".cif";
+    if (fits_pdb(model))
+        written &= report(write_std_pdb(model, pdb), pdb, what);
+    else
+        leave_out_pdb(pdb, cif);
+    written &= report(write_mmcif(model, cif), cif, what);
+    return written;
+}
+
 } // namespace
 
 int run_export(int argc, char** argv)
@@ -133,18 +148,12 @@ int run_export(int argc, char** argv)
     ExportModel cg = coarse_grain_model(run);
     std::snprintf(what, sizeof what, "%zu sites, %d residues, chains A and B, %zu bonds", cg.atom.size(),
                   2 * built.nbp, cg.bond.size());
-    std::string path = options.base + ".std.pdb";
-    if (fits_pdb(cg))
-        all_written &= report(write_std_pdb(cg, path), path, what);
-    else
-        leave_out_pdb(path, options.base + ".cif");
-    path = options.base + ".cif";
-    all_written &= report(write_mmcif(cg, path), path, what);
+    all_written &= write_model_files(cg, options.base, what);
 
     std::snprintf(what, sizeof what, "%d sites, %d bonds, %d angles, %d dihedrals, segments DNA1 and DNA2%s",
                   built.nsite, built.topo_nbond, built.topo_nbend, built.topo_ntors,
                   psf_needs_extended(run) ? ", extended layout" : "");
-    path = options.base + ".std.psf";
+    std::string path = options.base + ".std.psf";
     all_written &= report(write_std_psf(run, path), path, what);
     std::snprintf(what, sizeof what, "%d sites%s", built.nsite, crd_needs_extended(run) ? ", extended layout" : "");
     path = options.base + ".std.crd";
@@ -152,13 +161,7 @@ int run_export(int argc, char** argv)
 
     ExportModel aa = allatom_model(run);
     std::snprintf(what, sizeof what, "%zu atoms, %d residues, chains A and B", aa.atom.size(), 2 * built.nbp);
-    path = options.base + ".allatom.std.pdb";
-    if (fits_pdb(aa))
-        all_written &= report(write_std_pdb(aa, path), path, what);
-    else
-        leave_out_pdb(path, options.base + ".allatom.cif");
-    path = options.base + ".allatom.cif";
-    all_written &= report(write_mmcif(aa, path), path, what);
+    all_written &= write_model_files(aa, options.base + ".allatom", what);
 
     std::fflush(stdout);
     return all_written ? exit_ok : exit_write_failed;

@@ -32,6 +32,16 @@ bool fits_columns(double value)
     return text.size() == 8;
 }
 
+// Columns 18-26 of the ATOM and TER records: 18-20 residue name, 21 blank,
+// 22 chain, 23-26 residue number.
+void append_residue(std::string& out, const ModelAtom& atom, const ModelChain& chain)
+{
+    append_right(out, atom.resname, 3);
+    out.push_back(' ');
+    out.push_back(chain.id);
+    append_int(out, atom.resid, 4);
+}
+
 // One ATOM record, 78 columns:
 //   1-6 "ATOM  "   7-11 serial   13-16 atom name   17 altLoc (blank)
 //   18-20 residue name   22 chain   23-26 residue number   27 iCode (blank)
@@ -44,10 +54,7 @@ void append_atom(std::string& out, int serial, const ModelAtom& atom, const Mode
     out.push_back(' ');
     append_atom_name(out, atom.name);
     out.push_back(' ');
-    append_right(out, atom.resname, 3);
-    out.push_back(' ');
-    out.push_back(chain.id);
-    append_int(out, atom.resid, 4);
+    append_residue(out, atom, chain);
     out.append("    ");
     append_fixed(out, atom.x, 8, 3);
     append_fixed(out, atom.y, 8, 3);
@@ -65,10 +72,7 @@ void append_ter(std::string& out, int serial, const ModelAtom& last, const Model
     out.append("TER   ");
     append_int(out, serial, 5);
     out.append("      ");
-    append_right(out, last.resname, 3);
-    out.push_back(' ');
-    out.push_back(chain.id);
-    append_int(out, last.resid, 4);
+    append_residue(out, last, chain);
     out.push_back('\n');
 }
 

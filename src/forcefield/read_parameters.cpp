@@ -208,11 +208,18 @@ bool resolve(const Parameters& params, const char (&names)[N][max_name_length + 
     return false;
 }
 
+// The N type names that open a bonded or override record, resolved: each
+// field takes its name's type number, 0 for a name that matches nothing.
 template <std::size_t N>
-void read_names(Scanner& in, char (&names)[N][max_name_length + 1], const char* expected)
+void read_types(Scanner& in, const Parameters& params, const char* expected, int* const (&fields)[N])
 {
+    char names[N][max_name_length + 1];
     for (std::size_t k = 0; k < N; ++k)
         in.read_name(names[k], expected);
+    int types[N];
+    resolve(params, names, types);
+    for (std::size_t k = 0; k < N; ++k)
+        *fields[k] = types[k];
 }
 
 void read_file(Scanner& in)
@@ -283,12 +290,7 @@ void read_bonds(Scanner& in, Parameters& p)
     p.nbond_prop = in.read_count("the number of bond records", 4);
     allocate_table(p.bond_prop, std::size_t(p.nbond_prop), "bond_prop");
     for (BondProp& r : p.bond_prop) {
-        char names[2][max_name_length + 1];
-        read_names(in, names, "a type name of a bond record");
-        int t[2];
-        resolve(p, names, t);
-        r.t1 = t[0];
-        r.t2 = t[1];
+        read_types(in, p, "a type name of a bond record", {&r.t1, &r.t2});
         r.kb = in.read_number("the force constant of a bond record");
         r.b0 = in.read_number("the length of a bond record");
         in.skip_space();
@@ -300,13 +302,7 @@ void read_bends(Scanner& in, Parameters& p)
     p.nbend_prop = in.read_count("the number of bend records", 5);
     allocate_table(p.bend_prop, std::size_t(p.nbend_prop), "bend_prop");
     for (BendProp& r : p.bend_prop) {
-        char names[3][max_name_length + 1];
-        read_names(in, names, "a type name of a bend record");
-        int t[3];
-        resolve(p, names, t);
-        r.t1 = t[0];
-        r.t2 = t[1];
-        r.t3 = t[2];
+        read_types(in, p, "a type name of a bend record", {&r.t1, &r.t2, &r.t3});
         r.ktheta = in.read_number("the force constant of a bend record");
         r.theta0 = in.read_number("the angle of a bend record");
         in.skip_space();
@@ -337,14 +333,7 @@ void read_dihedrals(Scanner& in, Parameters& p)
     for (DihedralProp& r : p.dihedral_prop) {
         in.start_field();
         const int record_line = in.field_line;
-        char names[4][max_name_length + 1];
-        read_names(in, names, "a type name of a dihedral record");
-        int t[4];
-        resolve(p, names, t);
-        r.t1 = t[0];
-        r.t2 = t[1];
-        r.t3 = t[2];
-        r.t4 = t[3];
+        read_types(in, p, "a type name of a dihedral record", {&r.t1, &r.t2, &r.t3, &r.t4});
         r.kchi = in.read_number("the force constant of a dihedral record");
         r.mult = in.read_number("the multiplicity of a dihedral record");
         r.delta = in.read_number("the phase of a dihedral record");
@@ -358,14 +347,7 @@ void read_impropers(Scanner& in, Parameters& p)
     p.nimproper_prop = in.read_count("the number of improper records", 7);
     allocate_table(p.improper_prop, std::size_t(p.nimproper_prop), "improper_prop");
     for (ImproperProp& r : p.improper_prop) {
-        char names[4][max_name_length + 1];
-        read_names(in, names, "a type name of an improper record");
-        int t[4];
-        resolve(p, names, t);
-        r.t1 = t[0];
-        r.t2 = t[1];
-        r.t3 = t[2];
-        r.t4 = t[3];
+        read_types(in, p, "a type name of an improper record", {&r.t1, &r.t2, &r.t3, &r.t4});
         r.kpsi = in.read_number("the force constant of an improper record");
         in.read_number("the second number of an improper record"); // read and dropped
         r.psi0 = in.read_number("the angle of an improper record");
@@ -378,13 +360,7 @@ void read_urey_bradley(Scanner& in, Parameters& p)
     p.nurey_prop = in.read_count("the number of Urey-Bradley records", 5);
     allocate_table(p.urey_prop, std::size_t(p.nurey_prop), "urey_prop");
     for (UreyProp& r : p.urey_prop) {
-        char names[3][max_name_length + 1];
-        read_names(in, names, "a type name of a Urey-Bradley record");
-        int t[3];
-        resolve(p, names, t);
-        r.t1 = t[0];
-        r.t2 = t[1];
-        r.t3 = t[2];
+        read_types(in, p, "a type name of a Urey-Bradley record", {&r.t1, &r.t2, &r.t3});
         r.kub = in.read_number("the force constant of a Urey-Bradley record");
         r.s0 = in.read_number("the distance of a Urey-Bradley record");
         in.skip_space();
@@ -412,12 +388,7 @@ void read_overrides(Scanner& in, Parameters& p)
     p.nnbfix_prop = in.read_count("the number of NBFIX records", 4);
     allocate_table(p.nbfix_prop, std::size_t(p.nnbfix_prop), "nbfix_prop");
     for (NbfixProp& r : p.nbfix_prop) {
-        char names[2][max_name_length + 1];
-        read_names(in, names, "a type name of an NBFIX record");
-        int t[2];
-        resolve(p, names, t);
-        r.t1 = t[0];
-        r.t2 = t[1];
+        read_types(in, p, "a type name of an NBFIX record", {&r.t1, &r.t2});
         r.emin = in.read_number("the well depth of an NBFIX record");
         r.rmin = in.read_number("the distance of an NBFIX record");
         in.skip_space();

@@ -19,6 +19,29 @@ void show(std::size_t done, std::size_t total)
     std::fflush(stderr);
 }
 
+// The six non-bonded fields of an energy record, out and back in.
+NonbondedSums nonbonded_part(const BoxEnergy& e)
+{
+    NonbondedSums nb;
+    nb.e_nonbonded = e.e_nonbonded;
+    nb.e_electrostatic = e.e_electrostatic;
+    nb.e_stacking = e.e_stacking;
+    nb.e_excluded_volume = e.e_excluded_volume;
+    nb.e_base_pairing = e.e_base_pairing;
+    nb.e_solvent = e.e_solvent;
+    return nb;
+}
+
+void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb)
+{
+    e.e_nonbonded = nb.e_nonbonded;
+    e.e_electrostatic = nb.e_electrostatic;
+    e.e_stacking = nb.e_stacking;
+    e.e_excluded_volume = nb.e_excluded_volume;
+    e.e_base_pairing = nb.e_base_pairing;
+    e.e_solvent = nb.e_solvent;
+}
+
 } // namespace
 
 void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress)
@@ -26,13 +49,7 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
     // The full evaluation of the set-up supplies every term that the
     // solution does not change.
     const BoxEnergy full = run.energy[0];
-    NonbondedSums fixed;
-    fixed.e_nonbonded = full.e_nonbonded;
-    fixed.e_electrostatic = full.e_electrostatic;
-    fixed.e_stacking = full.e_stacking;
-    fixed.e_excluded_volume = full.e_excluded_volume;
-    fixed.e_base_pairing = full.e_base_pairing;
-    fixed.e_solvent = full.e_solvent;
+    const NonbondedSums fixed = nonbonded_part(full);
 
     RunSettings conditions = run.settings;
     const std::size_t total = rows.size();
@@ -53,12 +70,7 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
         // The library's own total: its record, its sum.
         BoxEnergy& e = run.energy[0];
         e = full;
-        e.e_nonbonded = nb.e_nonbonded;
-        e.e_electrostatic = nb.e_electrostatic;
-        e.e_stacking = nb.e_stacking;
-        e.e_excluded_volume = nb.e_excluded_volume;
-        e.e_base_pairing = nb.e_base_pairing;
-        e.e_solvent = nb.e_solvent;
+        set_nonbonded_part(e, nb);
         sum_energy(run, 0);
         row.energy = e;
     }

@@ -1,13 +1,30 @@
-// A two-base-pair coarse-grain duplex (sequence AC) filled by hand, for the
-// export's writers: the structure's names, masses and charges, the bonded
-// lists of two nucleotides per strand, and simple coordinates.
+// Inputs of the export's writers filled by hand: one atom of a model, and a
+// two-base-pair coarse-grain duplex (sequence AC) with the structure's names,
+// masses and charges, the bonded lists of two nucleotides per strand, and
+// simple coordinates.
 #pragma once
 
 #include <cstring>
 
+#include "export/export.h"
 #include "run/run_state.h"
 
 namespace quenlix::test {
+
+inline ModelAtom model_atom(const char* name, const char* resname, const char* element, int chain, int resid,
+                            double x, double y, double z)
+{
+    ModelAtom a;
+    std::strcpy(a.name, name);
+    std::strcpy(a.resname, resname);
+    std::strcpy(a.element, element);
+    a.chain = chain;
+    a.resid = resid;
+    a.x = x;
+    a.y = y;
+    a.z = z;
+    return a;
+}
 
 inline RunState two_base_pair_model()
 {

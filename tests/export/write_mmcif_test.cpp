@@ -1,25 +1,16 @@
 // The mmCIF file: entities, sequences and atom sites of a small model, and
 // numbers past the PDB columns written as they are.
-#include <cstring>
-
 #include "export/export.h"
+#include "export/export_fixture.h"
 #include "test_support.h"
 
 namespace quenlix::test {
 namespace {
 
+// Every atom at y = -0.0001 (written as -0.000) and z = 2.5.
 ModelAtom atom(const char* name, const char* resname, const char* element, int chain, int resid, double x)
 {
-    ModelAtom a;
-    std::strcpy(a.name, name);
-    std::strcpy(a.resname, resname);
-    std::strcpy(a.element, element);
-    a.chain = chain;
-    a.resid = resid;
-    a.x = x;
-    a.y = -0.0001;
-    a.z = 2.5;
-    return a;
+    return model_atom(name, resname, element, chain, resid, x, -0.0001, 2.5);
 }
 
 TEST(WriteMmcif, WholeFileOfTwoChains)

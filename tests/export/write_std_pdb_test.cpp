@@ -1,27 +1,11 @@
 // The standard PDB file: record columns, chains and TER records, CONECT by
 // serial number, and the limits past which a model does not fit the format.
-#include <cstring>
-
 #include "export/export.h"
+#include "export/export_fixture.h"
 #include "test_support.h"
 
 namespace quenlix::test {
 namespace {
-
-ModelAtom atom(const char* name, const char* resname, const char* element, int chain, int resid, double x,
-               double y, double z)
-{
-    ModelAtom a;
-    std::strcpy(a.name, name);
-    std::strcpy(a.resname, resname);
-    std::strcpy(a.element, element);
-    a.chain = chain;
-    a.resid = resid;
-    a.x = x;
-    a.y = y;
-    a.z = z;
-    return a;
-}
 
 // Two chains: a residue of three atoms with names of one, three and four
 // characters, and a residue of one atom; two bonds.
@@ -31,8 +15,10 @@ ExportModel small_model()
     m.name = "TEST";
     m.title = "TWO CHAINS";
     m.polymer_type = "polydeoxyribonucleotide";
-    m.atom = {atom("P", "DA", "P", 0, 1, 1.0, -2.5, 3.25), atom("C5'", "DA", "C", 0, 1, -0.0001, 10.0, -999.5),
-              atom("H5''", "DA", "H", 0, 1, 9999.25, 0.0, 0.0), atom("S", "THY", "C", 1, 31, 0.5, 0.5, 0.5)};
+    m.atom = {model_atom("P", "DA", "P", 0, 1, 1.0, -2.5, 3.25),
+              model_atom("C5'", "DA", "C", 0, 1, -0.0001, 10.0, -999.5),
+              model_atom("H5''", "DA", "H", 0, 1, 9999.25, 0.0, 0.0),
+              model_atom("S", "THY", "C", 1, 31, 0.5, 0.5, 0.5)};
     m.chain = {ModelChain{'A', "DNA1", "A", 0, 3}, ModelChain{'B', "DNA2", "T", 3, 1}};
     m.bond = {{0, 1}, {1, 3}};
     return m;
