@@ -60,11 +60,7 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
             shown_percent = i * 100 / total;
             show(i + 1, total);
         }
-        conditions.temperature = row.temperature;
-        conditions.salt_molar = row.salt_molar;
-        conditions.kT = row.kT;
-        conditions.dielectric = row.dielectric;
-        conditions.debye_length = row.debye_length;
+        apply_condition(conditions, row);
         NonbondedSums nb = nonbonded_solution_terms(run, 0, conditions, fixed);
 
         // The library's own total: its record, its sum.

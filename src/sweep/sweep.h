@@ -11,6 +11,7 @@
 namespace quenlix {
 
 struct RunState;
+struct RunSettings;
 
 // Statuses of quenlix-sweep besides those the run's stages end with.
 inline constexpr int sweep_exit_refused = 1; // a condition without physical constants
@@ -65,6 +66,10 @@ std::vector<SweepRow> sweep_conditions(const SweepOptions& options);
 
 // Why quenlix would refuse this condition, or "" if it has physical constants.
 std::string condition_problem(const SweepRow& row);
+
+// The solution of `row` in `settings`: temperature, salt_molar, kT,
+// dielectric and debye_length.
+void apply_condition(RunSettings& settings, const SweepRow& row);
 
 // Builds the duplex of options.seqfile and sets up everything that does not
 // depend on the solution, then evaluates it fully under `first` (the first

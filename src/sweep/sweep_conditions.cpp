@@ -49,16 +49,21 @@ std::vector<SweepRow> sweep_conditions(const SweepOptions& options)
     return rows;
 }
 
+void apply_condition(RunSettings& settings, const SweepRow& row)
+{
+    settings.temperature = row.temperature;
+    settings.salt_molar = row.salt_molar;
+    settings.kT = row.kT;
+    settings.dielectric = row.dielectric;
+    settings.debye_length = row.debye_length;
+}
+
 // The test quenlix makes of its own command line; it refuses such a
 // solution with its usage text.
 std::string condition_problem(const SweepRow& row)
 {
     RunSettings s;
-    s.temperature = row.temperature;
-    s.salt_molar = row.salt_molar;
-    s.kT = row.kT;
-    s.dielectric = row.dielectric;
-    s.debye_length = row.debye_length;
+    apply_condition(s, row);
     switch (solution_fault(s)) {
     case SolutionFault::none:
         break;
