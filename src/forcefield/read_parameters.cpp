@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <new>
 #include <string>
@@ -222,8 +223,13 @@ void read_types(Scanner& in, const Parameters& params, const char* expected, int
         *fields[k] = types[k];
 }
 
+// Only a regular file is read: a device such as /dev/zero would be read
+// until the memory runs out, and a pipe without a writer for ever.
 void read_file(Scanner& in)
 {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(in.filename, ec))
+        fail(exit_usage, "ERROR: configuration file %s does not exist!!!\n", in.filename);
     std::FILE* file = std::fopen(in.filename, "rb");
     if (!file)
         fail(exit_usage, "ERROR: configuration file %s does not exist!!!\n", in.filename);
@@ -245,6 +251,13 @@ void read_file(Scanner& in)
 void read_atom_types(Scanner& in, Parameters& p)
 {
     p.ntypes = in.read_count("the number of atom types", 3);
+    // Type numbers are unique and below ljset_size, so no file declares more
+    // types; a longer list would only cost time in every per-type search.
+    if (p.ntypes > ljset_size)
+        fail(exit_usage,
+             "ERROR: configuration file %s, line %d: expected the number of atom types, found %d, more than the %d "
+             "type numbers\n",
+             in.filename, in.field_line, p.ntypes, ljset_size);
     allocate_table(p.atom_type, std::size_t(p.ntypes), "atom_type");
     for (AtomType& a : p.atom_type) {
         const long long type = in.read_integer("the type number of an atom type");

@@ -3,6 +3,7 @@
 // with its own message and status, never with a signal, and a file is either
 // read as it stands or refused, never misread.
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <regex>
@@ -142,6 +143,8 @@ TEST(HostileInput, MalformedParameterFilesAreRefusedWithTheirLine)
         {"empty", "", file + ", line 1: expected the number of atom types, found the end of the file\n"},
         // The title ends at byte 10; \v \f \r are blanks; the field shows 18 unprintable bytes.
         {"binary", bytes, file + ", line 2: expected the number of atom types, found \"" + std::string(18, '?') + "\"\n"},
+        {"more types than type numbers", shipped_with_line(2, "301 site types\n"),
+         file + ", line 2: expected the number of atom types, found 301, more than the 300 type numbers\n"},
         {"huge type count", shipped_with_line(2, "2147483647 site types\n"),
          file + ", line 2: expected the number of atom types, found 2147483647, more records than the rest of the file "
                 "can hold\n"},
@@ -185,14 +188,29 @@ TEST(HostileInput, MalformedParameterFilesAreRefusedWithTheirLine)
     }
 }
 
-TEST(HostileInput, ParameterFileThatCannotBeRead)
+// Only a regular file is read: a device would never end, a pipe without a
+// writer would never start.
+TEST(HostileInput, ParameterFileThatIsNoRegularFile)
 {
-    ScratchDir dir;
-    write_file(dir.file("seq"), "ACGT\n");
-    ::mkdir(dir.file("coarse_grain.param").c_str(), 0755);
-    const CommandResult r = run_in(dir);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, banner_text() + "ERROR: configuration file coarse_grain.param does not exist!!!\n");
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"a directory", [](const std::string& p) { ::mkdir(p.c_str(), 0755); }},
+        {"an endless device", [](const std::string& p) { ASSERT_EQ(::symlink("/dev/zero", p.c_str()), 0); }},
+        {"a pipe without a writer", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+    };
+    const std::string banner = banner_text();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        write_file(dir.file("seq"), "ACGT\n");
+        c.make(dir.file("coarse_grain.param"));
+        const CommandResult r = run_in(dir);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, banner + "ERROR: configuration file coarse_grain.param does not exist!!!\n");
+    }
 }
 
 // The shipped file cut after every line and in the middle of every line: the
