@@ -22,7 +22,9 @@ fi
 reports=$(mktemp -d)
 trap 'rm -rf "$reports"' EXIT
 common="exitcode=86:log_path=$reports/report:print_stacktrace=1:symbolize=1"
-export ASAN_OPTIONS="$common:halt_on_error=1:abort_on_error=0:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1:strict_init_order=1"
+asan="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:strict_string_checks=1"
+asan="$asan:check_initialization_order=1:strict_init_order=1"
+export ASAN_OPTIONS="$common:$asan"
 export UBSAN_OPTIONS="$common:halt_on_error=1"
 export LSAN_OPTIONS="exitcode=86:log_path=$reports/report"
 

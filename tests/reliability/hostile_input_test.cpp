@@ -91,8 +91,9 @@ TEST(HostileInput, SequenceFilesThatHoldNoSequence)
     const Case cases[] = {
         {"only N", "seq", [](const ScratchDir& d) { write_file(d.file("seq"), "NNNNNNNNNN\nNNNN\r\nnnn\n"); }, 11,
          "ERROR: cannot allocate memory for atom\n"},
-        {"binary without base letters", "seq", [](const ScratchDir& d) { write_file(d.file("seq"), all_bytes_but_bases()); },
-         11, "ERROR: cannot allocate memory for atom\n"},
+        {"binary without base letters", "seq",
+         [](const ScratchDir& d) { write_file(d.file("seq"), all_bytes_but_bases()); }, 11,
+         "ERROR: cannot allocate memory for atom\n"},
         {"a directory", "seq", [](const ScratchDir& d) { ::mkdir(d.file("seq").c_str(), 0755); }, 1,
          cannot_open("seq")},
         // An endless device would be read for ever.
@@ -142,7 +143,8 @@ TEST(HostileInput, MalformedParameterFilesAreRefusedWithTheirLine)
     const Case cases[] = {
         {"empty", "", file + ", line 1: expected the number of atom types, found the end of the file\n"},
         // The title ends at byte 10; \v \f \r are blanks; the field shows 18 unprintable bytes.
-        {"binary", bytes, file + ", line 2: expected the number of atom types, found \"" + std::string(18, '?') + "\"\n"},
+        {"binary", bytes,
+         file + ", line 2: expected the number of atom types, found \"" + std::string(18, '?') + "\"\n"},
         {"more types than type numbers", shipped_with_line(2, "301 site types\n"),
          file + ", line 2: expected the number of atom types, found 301, more than the 300 type numbers\n"},
         {"huge type count", shipped_with_line(2, "2147483647 site types\n"),
@@ -239,7 +241,8 @@ TEST(HostileInput, TruncatedParameterFiles)
     const std::string banner = banner_text();
     for (const Cut& cut : cuts) {
         const std::string kept = shipped.substr(0, cut.bytes);
-        SCOPED_TRACE(testing::Message() << cut.bytes << " bytes: ..." << kept.substr(kept.size() > 40 ? kept.size() - 40 : 0));
+        SCOPED_TRACE(testing::Message() << cut.bytes << " bytes, ending ..."
+                                        << kept.substr(kept.size() > 40 ? kept.size() - 40 : 0));
         ScratchDir dir;
         write_file(dir.file("seq"), "ACGT\n");
         write_file(dir.file("coarse_grain.param"), kept);
