@@ -1,6 +1,8 @@
 // build_and_write: the coarse-grain duplex of the sequence file and its four
 // structure files.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "builder/builder.h"
 #include "files/files.h"
@@ -13,17 +15,19 @@ namespace quenlix {
 
 namespace {
 
-// Opening is not enough: a directory opens on some systems and fails only at
-// the first read, so one byte is read too (an empty file passes).
+// Opening is not enough: a directory opens for reading and fails only at the
+// first read. Nothing is read here, so a pipe keeps its contents for the
+// reader; a read that fails later is the reader's to report.
 bool sequence_file_readable(const std::string& filename)
 {
+    std::error_code ec;
+    if (std::filesystem::is_directory(filename, ec))
+        return false;
     std::FILE* file = std::fopen(filename.c_str(), "r");
     if (file == nullptr)
         return false;
-    std::fgetc(file);
-    bool readable = std::ferror(file) == 0;
     std::fclose(file);
-    return readable;
+    return true;
 }
 
 } // namespace

@@ -124,5 +124,16 @@ TEST(BuildAndWrite, GoesOnWhenThePdbFileCannotBeCreated)
     EXPECT_TRUE(file_exists(dir.file("seq.allatom.pdb")));
 }
 
+// A named pipe is read whole: the file test must not take bytes from it.
+TEST(BuildAndWrite, ReadsASequenceFromANamedPipe)
+{
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("seq.fifo").c_str(), 0600), 0);
+    CommandResult r = run_program({QUENLIX_BINARY, "seq.fifo", "300", "100", "2007"}, dir.path,
+                                  "(printf 'ACGTACGTAC\\n' > seq.fifo &);");
+    // Ten base pairs make 58 sites; the run then stops for want of a parameter file.
+    EXPECT_EQ(read_file(dir.file("seq.fifo.crd")).substr(0, 3), "58\n") << r.out;
+}
+
 } // namespace
 } // namespace quenlix::test
