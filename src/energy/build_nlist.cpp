@@ -14,13 +14,127 @@ namespace quenlix {
 
 namespace {
 
-// Squared distance of two sites, as d = r_i - r_k, dx² + dy² + dz².
-double squared_distance(const Atom& a, const Atom& b)
+struct Positions {
+    std::vector<double> x, y, z; // Å
+};
+
+// Squared distance of sites i and k, as d = r_i - r_k, dx² + dy² + dz².
+double squared_distance(const Positions& r, int i, int k)
 {
-    double dx = a.x - b.x;
-    double dy = a.y - b.y;
-    double dz = a.z - b.z;
+    double dx = r.x[std::size_t(i)] - r.x[std::size_t(k)];
+    double dy = r.y[std::size_t(i)] - r.y[std::size_t(k)];
+    double dz = r.z[std::size_t(i)] - r.z[std::size_t(k)];
     return dx * dx + dy * dy + dz * dz;
+}
+
+// Calls visit(i, k) for every pair i < k closer than sqrt(rc2), with k in
+// increasing order, so that the partners each site receives come in
+// increasing index. The grid only narrows the candidates: each pair is still
+// tested with the squared distance of the plain double loop. The sites of a
+// cell are stored in increasing index, so a cell's scan stops at k.
+template <class Visit>
+void for_each_close_pair(const CellGrid& grid, const Positions& r, int n, double rc2, Visit visit)
+{
+    const int plane = grid.nx * grid.ny;
+    for (int k = 1; k < n; ++k) {
+        const int c = grid.cell_of[std::size_t(k)];
+        const int cx = c % grid.nx;
+        const int cy = (c / grid.nx) % grid.ny;
+        const int cz = c / plane;
+        for (int z = cz > 0 ? cz - 1 : 0; z <= cz + 1 && z < grid.nz; ++z)
+            for (int y = cy > 0 ? cy - 1 : 0; y <= cy + 1 && y < grid.ny; ++y)
+                for (int x = cx > 0 ? cx - 1 : 0; x <= cx + 1 && x < grid.nx; ++x) {
+                    const std::size_t cell =
+                        (std::size_t(z) * std::size_t(grid.ny) + std::size_t(y)) * std::size_t(grid.nx) + std::size_t(x);
+                    const int last = grid.cell_start[cell + 1];
+                    for (int e = grid.cell_start[cell]; e < last; ++e) {
+                        const int i = grid.cell_sites[std::size_t(e)];
+                        if (i >= k)
+                            break;
+                        if (squared_distance(r, i, k) < rc2)
+                            visit(i, k);
+                    }
+                }
+    }
+}
+
+// True when the first `count` contact entries are strictly increasing by
+// (first, second) with first < second, and the hash table holds exactly
+// those entries, each once, under its own pair in the pair's bucket. Then the
+// lookup of a listed pair (i, k), i < k, can only find the one entry of that
+// pair, and the entries of site i lie together in the table, in increasing
+// partner order. The contact set-up always files its table this way.
+bool contacts_in_pair_order(const std::vector<ContactEntry>& xint, int count, const std::vector<HashBucket>& table)
+{
+    if (count < 0 || std::size_t(count) > xint.size())
+        return false;
+    for (int c = 0; c < count; ++c) {
+        const ContactEntry& e = xint[std::size_t(c)];
+        if (e.first >= e.second)
+            return false;
+        if (c > 0) {
+            const ContactEntry& p = xint[std::size_t(c - 1)];
+            if (e.first < p.first || (e.first == p.first && e.second <= p.second))
+                return false;
+        }
+    }
+    std::vector<std::uint8_t> filed(std::size_t(count), 0);
+    std::size_t total = 0;
+    for (std::size_t b = 0; b < table.size(); ++b)
+        for (const HashEntry& h : table[b].entry) {
+            if (h.contact < 0 || h.contact >= count || filed[std::size_t(h.contact)] != 0)
+                return false;
+            const ContactEntry& e = xint[std::size_t(h.contact)];
+            if (h.first != e.first || h.second != e.second || std::size_t(hash_bucket(h.first, h.second)) != b)
+                return false;
+            filed[std::size_t(h.contact)] = 1;
+            ++total;
+        }
+    return total == std::size_t(count);
+}
+
+bool carries_sigma(int kind) { return kind == contact_native || kind == contact_native_no_elec; }
+
+// Tags the listed pairs by walking each site's partners beside its contact
+// entries, both in increasing partner order.
+void tag_by_merge(NeighborList& nl, int n, const std::vector<ContactEntry>& xint, int count)
+{
+    std::size_t c = 0;
+    for (int i = 0; i + 1 < n; ++i) {
+        while (c < std::size_t(count) && xint[c].first < i)
+            ++c;
+        const std::size_t begin = nl.start[std::size_t(i)];
+        const std::size_t end = begin + std::size_t(nl.count[std::size_t(i)]);
+        for (std::size_t e = begin; e < end && c < std::size_t(count) && xint[c].first == i; ++e) {
+            const int k = nl.list[e];
+            while (c < std::size_t(count) && xint[c].first == i && xint[c].second < k)
+                ++c;
+            if (c < std::size_t(count) && xint[c].first == i && xint[c].second == k) {
+                nl.xflag[e] = std::uint8_t(xint[c].kind);
+                if (carries_sigma(xint[c].kind))
+                    nl.sig.push_back(xint[c].sigma);
+                ++c;
+            }
+        }
+    }
+}
+
+// Tags the listed pairs through the hash table, one lookup per pair.
+void tag_by_lookup(NeighborList& nl, int n, const std::vector<ContactEntry>& xint, const std::vector<HashBucket>& table)
+{
+    for (int i = 0; i + 1 < n; ++i) {
+        const std::size_t begin = nl.start[std::size_t(i)];
+        const std::size_t end = begin + std::size_t(nl.count[std::size_t(i)]);
+        for (std::size_t e = begin; e < end; ++e) {
+            const int c = hash_lookup(table, i, nl.list[e]);
+            if (c < 0)
+                continue;
+            const ContactEntry& entry = xint[std::size_t(c)];
+            nl.xflag[e] = std::uint8_t(entry.kind);
+            if (carries_sigma(entry.kind))
+                nl.sig.push_back(entry.sigma);
+        }
+    }
 }
 
 } // namespace
@@ -33,73 +147,58 @@ void build_nlist(RunState& run, int box)
     const int n = sys.box[std::size_t(box)].nsite;
     const double rc2 = run.settings.rlist * run.settings.rlist;
 
-
-    // The grid only narrows the candidates; each pair is still tested with
-    // the squared distance of the plain double loop, and the candidates of a
-    // site come in increasing index, so the list is the same.
     const std::size_t nsite = std::size_t(n);
-    std::vector<double> x(nsite), y(nsite), z(nsite);
-    for (int s = 0; s < n; ++s) {
-        x[std::size_t(s)] = atom[std::size_t(s)].x;
-        y[std::size_t(s)] = atom[std::size_t(s)].y;
-        z[std::size_t(s)] = atom[std::size_t(s)].z;
+    Positions r;
+    r.x.resize(nsite);
+    r.y.resize(nsite);
+    r.z.resize(nsite);
+    for (std::size_t s = 0; s < nsite; ++s) {
+        r.x[s] = atom[s].x;
+        r.y[s] = atom[s].y;
+        r.z[s] = atom[s].z;
     }
     allocate_table(nl.count, nsite, "nlist[k].count");
     allocate_table(nl.start, nsite, "nlist[k].start");
 
     CellGrid grid;
-    build_cell_grid(grid, x, y, z, run.settings.rlist);
-    std::vector<int> candidates;
+    build_cell_grid(grid, r.x, r.y, r.z, run.settings.rlist);
 
     // First pass: count the partners, so the flat arrays are made once at
     // their exact size.
+    for_each_close_pair(grid, r, n, rc2, [&nl](int i, int) {
+        int& m = nl.count[std::size_t(i)];
+        if (m == max_num_neighbors)
+            fail(exit_neighbor_overflow,
+                 "The neighborlist array is too small.  Increase max_num_neighbors to at least %i in allocate "
+                 "or check your density!\n",
+                 m + 1);
+        ++m;
+    });
     std::size_t total = 0;
-    for (int i = 0; i + 1 < n; ++i) {
-        cell_candidates(grid, i, candidates);
-        int m = 0;
-        for (int k : candidates) {
-            if (!(squared_distance(atom[std::size_t(i)], atom[std::size_t(k)]) < rc2))
-                continue;
-            if (m == max_num_neighbors)
-                fail(exit_neighbor_overflow,
-                     "The neighborlist array is too small.  Increase max_num_neighbors to at least %i in allocate "
-                     "or check your density!\n",
-                     m + 1);
-            ++m;
-        }
-        nl.start[std::size_t(i)] = total;
-        nl.count[std::size_t(i)] = m;
-        total += std::size_t(m);
+    for (std::size_t s = 0; s < nsite; ++s) {
+        nl.start[s] = total;
+        total += std::size_t(nl.count[s]);
     }
-    if (n > 0)
-        nl.start[std::size_t(n - 1)] = total;
 
     allocate_table(nl.list, total, "nlist[k].list");
     allocate_table(nl.xflag, total, "nlist[k].xflag");
     nl.sig.clear();
 
+    // Second pass: each partner goes to the next free entry of its site; the
+    // partners arrive in increasing index.
+    std::vector<std::size_t> next(nl.start);
+    for_each_close_pair(grid, r, n, rc2, [&nl, &next](int i, int k) { nl.list[next[std::size_t(i)]++] = k; });
+
     const std::vector<int>& xintN = run.contacts.xintN;
-    const bool have_contacts = std::size_t(box) < xintN.size() && xintN[std::size_t(box)] != 0;
-    std::size_t e = 0;
-    for (int i = 0; i + 1 < n; ++i) {
-        cell_candidates(grid, i, candidates);
-        for (int k : candidates) {
-            if (!(squared_distance(atom[std::size_t(i)], atom[std::size_t(k)]) < rc2))
-                continue;
-            nl.list[e] = k;
-            nl.xflag[e] = 0;
-            if (have_contacts) {
-                int c = hash_lookup(sys.table[std::size_t(box)], i, k);
-                if (c >= 0) {
-                    const ContactEntry& entry = run.contacts.xint[std::size_t(box)][std::size_t(c)];
-                    nl.xflag[e] = std::uint8_t(entry.kind);
-                    if (entry.kind == contact_native || entry.kind == contact_native_no_elec)
-                        nl.sig.push_back(entry.sigma);
-                }
-            }
-            ++e;
-        }
-    }
+    if (std::size_t(box) >= xintN.size() || xintN[std::size_t(box)] == 0)
+        return;
+    const std::vector<ContactEntry>& xint = run.contacts.xint[std::size_t(box)];
+    const std::vector<HashBucket>& table = sys.table[std::size_t(box)];
+    const int count = xintN[std::size_t(box)];
+    if (contacts_in_pair_order(xint, count, table))
+        tag_by_merge(nl, n, xint, count);
+    else
+        tag_by_lookup(nl, n, xint, table);
 }
 
 } // namespace quenlix

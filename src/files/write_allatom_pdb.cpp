@@ -1,7 +1,9 @@
 // write_allatom_pdb: an all-atom ideal double helix rebuilt from the rigid
 // nucleotide templates and written as a PDB file.
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/allatom_templates.h"
 #include "files/files.h"
@@ -36,24 +38,46 @@ constexpr double temperature_factor = 0.00;
 //           47-54  z                                     %8.3f
 //           55-60  occupancy                             %6.2f
 //           61-66  temperature factor                    %6.2f
-void append_atom_record(std::string& out, int serial, const char* name, const char* resname,
-                        int resid, double x, double y, double z)
+char* format_atom_record(char* p, int serial, const char* name, std::size_t name_length, const char* resname,
+                         std::size_t resname_length, int resid, double x, double y, double z)
 {
-    out.append("ATOM  ");
-    append_int(out, serial, 5);
-    out.push_back(' ');
-    append_left(out, name, 4);
-    out.push_back(' ');
-    append_right(out, resname, 3);
-    out.append("  ");
-    append_int(out, resid, 4);
-    out.append("    ");
-    append_fixed(out, x, 8, 3);
-    append_fixed(out, y, 8, 3);
-    append_fixed(out, z, 8, 3);
-    append_fixed(out, occupancy, 6, 2);
-    append_fixed(out, temperature_factor, 6, 2);
-    out.push_back('\n');
+    p = write_chars(p, "ATOM  ");
+    p = write_int(p, serial, 5);
+    *p++ = ' ';
+    p = write_left(p, name, name_length, 4);
+    *p++ = ' ';
+    p = write_right(p, resname, resname_length, 3);
+    p = write_chars(p, "  ");
+    p = write_int(p, resid, 4);
+    p = write_chars(p, "    ");
+    p = write_fixed(p, x, 8, 3);
+    p = write_fixed(p, y, 8, 3);
+    p = write_fixed(p, z, 8, 3);
+    p = write_fixed(p, occupancy, 6, 2);
+    p = write_fixed(p, temperature_factor, 6, 2);
+    *p++ = '\n';
+    return p;
+}
+
+// Room for a record's numbers and fixed text, and for names of the usual
+// length beside them; a record with longer names takes a buffer of its own.
+constexpr std::size_t record_room = 5 * (number_room + 8) + 64;
+constexpr std::size_t name_room = 64;
+
+void append_atom_record(std::string& out, int serial, const char* name, const char* resname, int resid, double x,
+                        double y, double z)
+{
+    const std::size_t name_length = std::strlen(name);
+    const std::size_t resname_length = std::strlen(resname);
+    if (name_length + resname_length <= name_room) {
+        char line[record_room + name_room];
+        char* end = format_atom_record(line, serial, name, name_length, resname, resname_length, resid, x, y, z);
+        out.append(line, std::size_t(end - line));
+        return;
+    }
+    std::vector<char> line(record_room + name_length + resname_length);
+    char* end = format_atom_record(line.data(), serial, name, name_length, resname, resname_length, resid, x, y, z);
+    out.append(line.data(), std::size_t(end - line.data()));
 }
 
 // The atoms of one group of a nucleotide at twist angle theta (given as its

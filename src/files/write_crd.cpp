@@ -12,12 +12,10 @@ namespace quenlix {
 namespace {
 
 // A name field of the site record: blank, then the name left-justified in four.
-void append_name_field(std::string& out, const char (&name)[4])
+char* write_name_field(char* p, const char (&name)[4])
 {
-    const std::size_t length = strnlen(name, sizeof name);
-    out.push_back(' ');
-    out.append(name, length);
-    out.append(length < 4 ? 4 - length : 0, ' ');
+    *p++ = ' ';
+    return write_left(p, name, strnlen(name, sizeof name), 4);
 }
 
 // One site record; 60 characters and the newline while every number fits its
@@ -31,19 +29,23 @@ void append_name_field(std::string& out, const char (&name)[4])
 //           41-50  z, Å                                   %10.5f
 //           51-55  blank, residue name as segment id      " %-4s"
 //           56-60  blank, residue name as residue id      " %-4s"
-void append_site_record(std::string& out, int index, const BuiltSite& s)
+char* format_site_record(char* p, int index, const BuiltSite& s)
 {
-    append_int(out, index + 1, 5);
-    append_int(out, s.resid + 1, 5);
-    append_name_field(out, s.resname);
-    append_name_field(out, s.name);
-    append_fixed(out, s.x, 10, 5);
-    append_fixed(out, s.y, 10, 5);
-    append_fixed(out, s.z, 10, 5);
-    append_name_field(out, s.resname);
-    append_name_field(out, s.resname);
-    out.push_back('\n');
+    p = write_int(p, index + 1, 5);
+    p = write_int(p, s.resid + 1, 5);
+    p = write_name_field(p, s.resname);
+    p = write_name_field(p, s.name);
+    p = write_fixed(p, s.x, 10, 5);
+    p = write_fixed(p, s.y, 10, 5);
+    p = write_fixed(p, s.z, 10, 5);
+    p = write_name_field(p, s.resname);
+    p = write_name_field(p, s.resname);
+    *p++ = '\n';
+    return p;
 }
+
+// Room for one record: its three real numbers at their longest, and the rest.
+constexpr std::size_t record_room = 3 * (number_room + 10) + 128;
 
 } // namespace
 
@@ -57,7 +59,9 @@ void write_crd(const RunState& run)
         return;
     put(out, "%d\n", run.built.nsite);
     for (int i = 0; i < run.built.nsite; ++i) {
-        append_site_record(out.buffer, i, run.built.site[std::size_t(i)]);
+        char line[record_room];
+        char* end = format_site_record(line, i, run.built.site[std::size_t(i)]);
+        out.buffer.append(line, std::size_t(end - line));
         flush_if_full(out);
     }
     close_text_file(out);

@@ -1,4 +1,5 @@
 // write_pdb: the built coarse-grain duplex as a PDB file, one ATOM record per site.
+#include <cstring>
 #include <string>
 
 #include "files/files.h"
@@ -29,24 +30,28 @@ constexpr double temperature_factor = 0.00;
 //           47-54  z                                      %8.3f
 //           55-60  occupancy                              %6.2f
 //           61-66  temperature factor                     %6.2f
-void append_site_record(std::string& out, int index, const BuiltSite& s)
+char* format_site_record(char* p, int index, const BuiltSite& s)
 {
-    out.append("ATOM  ");
-    append_int(out, index + 1, 5);
-    out.append("  ");
-    append_left(out, s.name, 3);
-    out.push_back(' ');
-    append_right(out, s.resname, 3);
-    out.append("  ");
-    append_int(out, s.resid + 1, 4);
-    out.append("    ");
-    append_fixed(out, s.x, 8, 3);
-    append_fixed(out, s.y, 8, 3);
-    append_fixed(out, s.z, 8, 3);
-    append_fixed(out, occupancy, 6, 2);
-    append_fixed(out, temperature_factor, 6, 2);
-    out.push_back('\n');
+    p = write_chars(p, "ATOM  ");
+    p = write_int(p, index + 1, 5);
+    p = write_chars(p, "  ");
+    p = write_left(p, s.name, strnlen(s.name, sizeof s.name), 3);
+    *p++ = ' ';
+    p = write_right(p, s.resname, strnlen(s.resname, sizeof s.resname), 3);
+    p = write_chars(p, "  ");
+    p = write_int(p, s.resid + 1, 4);
+    p = write_chars(p, "    ");
+    p = write_fixed(p, s.x, 8, 3);
+    p = write_fixed(p, s.y, 8, 3);
+    p = write_fixed(p, s.z, 8, 3);
+    p = write_fixed(p, occupancy, 6, 2);
+    p = write_fixed(p, temperature_factor, 6, 2);
+    *p++ = '\n';
+    return p;
 }
+
+// Room for one record: its five real numbers at their longest, and the rest.
+constexpr std::size_t record_room = 5 * (number_room + 8) + 64;
 
 } // namespace
 
@@ -62,7 +67,9 @@ void write_pdb(const RunState& run)
     put_text(out, remarks, sizeof remarks - 1);
     const std::vector<BuiltSite>& site = run.built.site;
     for (int i = 0; i < run.built.nsite; ++i) {
-        append_site_record(out.buffer, i, site[std::size_t(i)]);
+        char line[record_room];
+        char* end = format_site_record(line, i, site[std::size_t(i)]);
+        out.buffer.append(line, std::size_t(end - line));
         flush_if_full(out);
     }
     static const char end[] = "END\n\n";

@@ -74,25 +74,40 @@ const std::string& charge_and_mass(ChargeMassText& cache, double charge, double 
 //   charge, e (three-digit exponent)     "%13.6e   "
 //   mass, amu, zero-padded               "%07.3f"
 //   fixed trailing field                 "           0\n"
-void append_atom_line(std::string& out, int index, const char* segment, const BuiltSite& s,
-                      ChargeMassText& cache)
+char* format_atom_line(char* p, int index, const char* segment, const BuiltSite& s, const std::string& charge_mass)
 {
-    append_int(out, index + 1, 8);
-    out.push_back(' ');
-    out.append(segment);
-    out.push_back(' ');
-    append_int_left(out, s.resid + 1, 4);
-    out.push_back(' ');
-    out.append(s.resname, strnlen(s.resname, sizeof s.resname));
-    out.append("  ");
-    const std::size_t name_length = strnlen(s.name, sizeof s.name);
-    out.append(s.name, name_length);
-    out.append(name_length < 5 ? 5 - name_length : 0, ' ');
-    out.push_back(' ');
-    append_int(out, s.type, 3);
-    out.append("  ");
-    out.append(charge_and_mass(cache, s.charge, s.mass));
-    out.append("           0\n");
+    p = write_int(p, index + 1, 8);
+    *p++ = ' ';
+    p = write_chars(p, segment, std::strlen(segment));
+    *p++ = ' ';
+    p = write_int_left(p, s.resid + 1, 4);
+    *p++ = ' ';
+    p = write_chars(p, s.resname, strnlen(s.resname, sizeof s.resname));
+    p = write_chars(p, "  ");
+    p = write_left(p, s.name, strnlen(s.name, sizeof s.name), 5);
+    *p++ = ' ';
+    p = write_int(p, s.type, 3);
+    p = write_chars(p, "  ");
+    p = write_chars(p, charge_mass.data(), charge_mass.size());
+    p = write_chars(p, "           0\n");
+    return p;
+}
+
+// Room for an atom line beside its charge and mass text.
+constexpr std::size_t atom_line_room = 128;
+
+void append_atom_line(std::string& out, int index, const char* segment, const BuiltSite& s, ChargeMassText& cache)
+{
+    const std::string& charge_mass = charge_and_mass(cache, s.charge, s.mass);
+    char line[atom_line_room + 2 * number_room];
+    if (charge_mass.size() <= 2 * number_room) {
+        char* end = format_atom_line(line, index, segment, s, charge_mass);
+        out.append(line, std::size_t(end - line));
+        return;
+    }
+    std::vector<char> big(atom_line_room + charge_mass.size());
+    char* end = format_atom_line(big.data(), index, segment, s, charge_mass);
+    out.append(big.data(), std::size_t(end - big.data()));
 }
 
 // The first `count` entries of a list, each index + 1 as "%8d", `per_line`
@@ -102,12 +117,15 @@ template <std::size_t N>
 void put_list(TextFile& out, const std::vector<std::array<int, N>>& list, int count, int per_line)
 {
     for (int k = 1; k <= count; ++k) {
+        char line[N * 24 + 2];
+        char* p = line;
         for (int index : list[std::size_t(k - 1)])
-            append_int(out.buffer, index + 1, 8);
+            p = write_int(p, (long long)index + 1, 8);
         if (k == count)
-            out.buffer.append("\n\n");
+            p = write_chars(p, "\n\n");
         else if (k % per_line == 0)
-            out.buffer.push_back('\n');
+            *p++ = '\n';
+        out.buffer.append(line, std::size_t(p - line));
         flush_if_full(out);
     }
 }
