@@ -21,8 +21,14 @@ namespace {
 bool sequence_file_readable(const std::string& filename)
 {
     std::error_code ec;
-    if (std::filesystem::is_directory(filename, ec))
+    const std::filesystem::file_status kind = std::filesystem::status(filename, ec);
+    if (std::filesystem::is_directory(kind))
         return false;
+    // A named pipe is opened once, by the reader: an open and close here
+    // would lose what its writer sends to it, and the reader would then wait
+    // for a writer that has gone. The reader reports a pipe it cannot open.
+    if (std::filesystem::is_fifo(kind))
+        return true;
     std::FILE* file = std::fopen(filename.c_str(), "r");
     if (file == nullptr)
         return false;
