@@ -1,11 +1,12 @@
-// Times the stages of one run in-process: build and write, parameter set-up,
-// native contacts, neighbour list, energy.
+// Times the stages of one run in-process: build, the structure files,
+// parameter set-up, native contacts, neighbour list, energy.
 //
 //   quenlix-bench-stages SEQFILE T N MODEL   (in a directory holding coarse_grain.param)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 
+#include "files/files.h"
 #include "run/run.h"
 #include "run/run_state.h"
 
@@ -34,9 +35,29 @@ int main(int argc, char** argv)
     run.settings.parfile = "coarse_grain.param";
     quenlix::set_solution_constants(run);
 
+    // Each stage's line is printed as soon as it ends, so a run that stops
+    // in a later stage (model 2009 on a long sequence) still shows the earlier ones.
+    std::printf("%-22s %10s\n", "stage", "seconds");
+    double total = 0;
+    auto report = [&total](const char* stage, double seconds) {
+        total += seconds;
+        std::printf("%-22s %10.3f\n", stage, seconds);
+        std::fflush(stdout);
+    };
+
     auto t0 = clock_type::now();
-    quenlix::build_and_write(run);
-    double t_build = seconds_since(t0);
+    quenlix::build_structure(run);
+    report("build", seconds_since(t0));
+
+    t0 = clock_type::now();
+    quenlix::write_crd(run);
+    quenlix::write_psf(run);
+    quenlix::write_pdb(run);
+    report("write coarse grain", seconds_since(t0));
+
+    t0 = clock_type::now();
+    quenlix::write_allatom_pdb(run);
+    report("write all-atom", seconds_since(t0));
 
     t0 = clock_type::now();
     run.settings.nbox = 1;
@@ -46,28 +67,22 @@ int main(int argc, char** argv)
     quenlix::read_parameters(run);
     quenlix::setup_system(run);
     quenlix::setlj(run);
-    double t_setup = seconds_since(t0);
+    report("parameter set-up", seconds_since(t0));
 
     t0 = clock_type::now();
     quenlix::setup_golik(run);
-    double t_contacts = seconds_since(t0);
+    report("native contacts", seconds_since(t0));
 
     t0 = clock_type::now();
     quenlix::build_nlist(run, 0);
-    double t_nlist = seconds_since(t0);
+    report("neighbour list", seconds_since(t0));
 
     t0 = clock_type::now();
     quenlix::compute_energy(run, 0);
     quenlix::sum_energy(run, 0);
-    double t_energy = seconds_since(t0);
+    report("energy", seconds_since(t0));
 
-    std::printf("%-22s %10s\n", "stage", "seconds");
-    std::printf("%-22s %10.3f\n", "build and write", t_build);
-    std::printf("%-22s %10.3f\n", "parameter set-up", t_setup);
-    std::printf("%-22s %10.3f\n", "native contacts", t_contacts);
-    std::printf("%-22s %10.3f\n", "neighbour list", t_nlist);
-    std::printf("%-22s %10.3f\n", "energy", t_energy);
-    std::printf("%-22s %10.3f\n", "total", t_build + t_setup + t_contacts + t_nlist + t_energy);
+    std::printf("%-22s %10.3f\n", "total", total);
     std::printf("(total energy %.5f kJ/mol)\n", run.energy[0].e_total);
     return 0;
 }

@@ -64,7 +64,7 @@ void for_each_close_pair(const CellGrid& grid, const Positions& r, int n, double
 // lookup of a listed pair (i, k), i < k, can only find the one entry of that
 // pair, and the entries of site i lie together in the table, in increasing
 // partner order. The contact set-up always files its table this way.
-bool contacts_in_pair_order(const std::vector<ContactEntry>& xint, int count, const std::vector<HashBucket>& table)
+bool in_pair_order(const std::vector<ContactEntry>& xint, int count, const std::vector<HashBucket>& table)
 {
     if (count < 0 || std::size_t(count) > xint.size())
         return false;
@@ -139,6 +139,14 @@ void tag_by_lookup(NeighborList& nl, int n, const std::vector<ContactEntry>& xin
 
 } // namespace
 
+bool contacts_in_pair_order(const RunState& run, int box)
+{
+    const std::size_t b = std::size_t(box);
+    if (b >= run.contacts.xintN.size() || b >= run.contacts.xint.size() || b >= run.sys.table.size())
+        return false;
+    return in_pair_order(run.contacts.xint[b], run.contacts.xintN[b], run.sys.table[b]);
+}
+
 void build_nlist(RunState& run, int box)
 {
     SystemState& sys = run.sys;
@@ -193,12 +201,10 @@ void build_nlist(RunState& run, int box)
     if (std::size_t(box) >= xintN.size() || xintN[std::size_t(box)] == 0)
         return;
     const std::vector<ContactEntry>& xint = run.contacts.xint[std::size_t(box)];
-    const std::vector<HashBucket>& table = sys.table[std::size_t(box)];
-    const int count = xintN[std::size_t(box)];
-    if (contacts_in_pair_order(xint, count, table))
-        tag_by_merge(nl, n, xint, count);
+    if (contacts_in_pair_order(run, box))
+        tag_by_merge(nl, n, xint, xintN[std::size_t(box)]);
     else
-        tag_by_lookup(nl, n, xint, table);
+        tag_by_lookup(nl, n, xint, sys.table[std::size_t(box)]);
 }
 
 } // namespace quenlix

@@ -29,6 +29,11 @@ struct NonbondedSums {
 };
 
 void build_nlist(RunState& run, int box);
+// True when the box's contact table is strictly ordered by (first, second),
+// first < second, and its hash table holds exactly those entries, each once
+// under its own pair: the shape the contact set-up files. build_nlist then
+// merges the table with the sorted partner lists instead of hashing each pair.
+bool contacts_in_pair_order(const RunState& run, int box);
 double bond_energy(const RunState& run, int box);
 double bend_energy(const RunState& run, int box);
 double torsion_energy(const RunState& run, int box);

@@ -38,45 +38,55 @@ constexpr double temperature_factor = 0.00;
 //           47-54  z                                     %8.3f
 //           55-60  occupancy                             %6.2f
 //           61-66  temperature factor                    %6.2f
+// Every record ends in the same occupancy and temperature factor, so their
+// text and the newline are formatted once.
+std::string record_tail()
+{
+    char text[2 * (number_room + 6) + 1];
+    char* p = write_fixed<6, 2>(text, occupancy);
+    p = write_fixed<6, 2>(p, temperature_factor);
+    *p++ = '\n';
+    return std::string(text, p);
+}
+
 char* format_atom_record(char* p, int serial, const char* name, std::size_t name_length, const char* resname,
-                         std::size_t resname_length, int resid, double x, double y, double z)
+                         std::size_t resname_length, int resid, double x, double y, double z, const std::string& tail)
 {
     p = write_chars(p, "ATOM  ");
-    p = write_int(p, serial, 5);
+    p = write_int<5>(p, serial);
     *p++ = ' ';
     p = write_left(p, name, name_length, 4);
     *p++ = ' ';
     p = write_right(p, resname, resname_length, 3);
     p = write_chars(p, "  ");
-    p = write_int(p, resid, 4);
+    p = write_int<4>(p, resid);
     p = write_chars(p, "    ");
-    p = write_fixed(p, x, 8, 3);
-    p = write_fixed(p, y, 8, 3);
-    p = write_fixed(p, z, 8, 3);
-    p = write_fixed(p, occupancy, 6, 2);
-    p = write_fixed(p, temperature_factor, 6, 2);
-    *p++ = '\n';
-    return p;
+    p = write_fixed<8, 3>(p, x);
+    p = write_fixed<8, 3>(p, y);
+    p = write_fixed<8, 3>(p, z);
+    return write_chars(p, tail.data(), tail.size());
 }
 
-// Room for a record's numbers and fixed text, and for names of the usual
-// length beside them; a record with longer names takes a buffer of its own.
+// Room for a record's numbers, its tail and its fixed text, and for names of
+// the usual length beside them; a record with longer names takes a buffer of
+// its own.
 constexpr std::size_t record_room = 5 * (number_room + 8) + 64;
 constexpr std::size_t name_room = 64;
 
 void append_atom_record(std::string& out, int serial, const char* name, const char* resname, int resid, double x,
                         double y, double z)
 {
+    static const std::string tail = record_tail();
     const std::size_t name_length = std::strlen(name);
     const std::size_t resname_length = std::strlen(resname);
     if (name_length + resname_length <= name_room) {
         char line[record_room + name_room];
-        char* end = format_atom_record(line, serial, name, name_length, resname, resname_length, resid, x, y, z);
+        char* end = format_atom_record(line, serial, name, name_length, resname, resname_length, resid, x, y, z, tail);
         out.append(line, std::size_t(end - line));
         return;
     }
     std::vector<char> line(record_room + name_length + resname_length);
-    char* end = format_atom_record(line.data(), serial, name, name_length, resname, resname_length, resid, x, y, z);
+    char* end = format_atom_record(line.data(), serial, name, name_length, resname, resname_length, resid, x, y, z, tail);
     out.append(line.data(), std::size_t(end - line.data()));
 }
 

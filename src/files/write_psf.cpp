@@ -76,7 +76,7 @@ const std::string& charge_and_mass(ChargeMassText& cache, double charge, double 
 //   fixed trailing field                 "           0\n"
 char* format_atom_line(char* p, int index, const char* segment, const BuiltSite& s, const std::string& charge_mass)
 {
-    p = write_int(p, index + 1, 8);
+    p = write_int<8>(p, index + 1);
     *p++ = ' ';
     p = write_chars(p, segment, std::strlen(segment));
     *p++ = ' ';
@@ -86,7 +86,7 @@ char* format_atom_line(char* p, int index, const char* segment, const BuiltSite&
     p = write_chars(p, "  ");
     p = write_left(p, s.name, strnlen(s.name, sizeof s.name), 5);
     *p++ = ' ';
-    p = write_int(p, s.type, 3);
+    p = write_int<3>(p, s.type);
     p = write_chars(p, "  ");
     p = write_chars(p, charge_mass.data(), charge_mass.size());
     p = write_chars(p, "           0\n");
@@ -117,10 +117,10 @@ template <std::size_t N>
 void put_list(TextFile& out, const std::vector<std::array<int, N>>& list, int count, int per_line)
 {
     for (int k = 1; k <= count; ++k) {
-        char line[N * 24 + 2];
+        char line[N * 16 + number_room];
         char* p = line;
         for (int index : list[std::size_t(k - 1)])
-            p = write_int(p, (long long)index + 1, 8);
+            p = write_int<8>(p, index + 1);
         if (k == count)
             p = write_chars(p, "\n\n");
         else if (k % per_line == 0)

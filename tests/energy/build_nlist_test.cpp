@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -79,6 +80,41 @@ std::vector<ListedPair> reference_pairs(const RunState& run)
     return out;
 }
 
+// The list as the plain double loop over all pairs makes it, each listed pair
+// looked up in the hash table.
+std::vector<ListedPair> plain_pairs(const RunState& run)
+{
+    const std::vector<Atom>& a = run.sys.atom[0];
+    const double rc2 = run.settings.rlist * run.settings.rlist;
+    const int n = run.sys.box[0].nsite;
+    std::vector<ListedPair> out;
+    for (int i = 0; i < n - 1; ++i)
+        for (int k = i + 1; k < n; ++k) {
+            double dx = a[std::size_t(i)].x - a[std::size_t(k)].x;
+            double dy = a[std::size_t(i)].y - a[std::size_t(k)].y;
+            double dz = a[std::size_t(i)].z - a[std::size_t(k)].z;
+            if (!(dx * dx + dy * dy + dz * dz < rc2))
+                continue;
+            ListedPair p{i, k, 0, 0};
+            int c = run.contacts.xintN[0] != 0 ? hash_lookup(run.sys.table[0], i, k) : -1;
+            if (c >= 0) {
+                const ContactEntry& e = run.contacts.xint[0][std::size_t(c)];
+                p.kind = e.kind;
+                if (p.kind == 1 || p.kind == 6)
+                    p.sigma = e.sigma;
+            }
+            out.push_back(p);
+        }
+    return out;
+}
+
+void expect_same_pairs(const std::vector<ListedPair>& got, const std::vector<ListedPair>& want, const std::string& what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (std::size_t p = 0; p < got.size(); ++p)
+        ASSERT_EQ(got[p], want[p]) << what << ", entry " << p;
+}
+
 TEST(BuildNlist, ListsPairsStrictlyInsideTheRadius)
 {
     struct Case {
@@ -128,12 +164,23 @@ TEST(BuildNlist, MatchesThePlainDoubleLoopOnACrowdedHelix)
     add_contact(run, 10, 11, 1, 4.25); // the later filing of this pair wins
     build_nlist(run, 0);
     std::vector<ListedPair> got = listed_pairs(run);
-    std::vector<ListedPair> want = reference_pairs(run);
-    ASSERT_EQ(got.size(), want.size());
-    for (std::size_t p = 0; p < got.size(); ++p)
-        ASSERT_EQ(got[p], want[p]) << "entry " << p;
+    expect_same_pairs(got, reference_pairs(run), "last filing");
+    expect_same_pairs(got, plain_pairs(run), "plain loop");
 }
 
+// A fixed pseudo-random sequence of n bases.
+std::string mixed_sequence(int n, unsigned seed)
+{
+    std::string text;
+    for (int b = 0; b < n; ++b) {
+        seed = seed * 1103515245u + 12345u;
+        text.push_back("ACGT"[(seed >> 16) % 4]);
+    }
+    return text;
+}
+
+// On built duplexes the contact table has the shape that lets the list merge
+// it in, and the merged tags are those of the plain loop's lookups.
 TEST(BuildNlist, MatchesThePlainDoubleLoopOnBuiltDuplexes)
 {
     struct Case {
@@ -141,19 +188,101 @@ TEST(BuildNlist, MatchesThePlainDoubleLoopOnBuiltDuplexes)
         int model;
     } cases[] = {
         {"ACGTTGCAAGCTTAGCGCATGCAATCGGAT", 2009},
+        {"GC", 2009},
+        {mixed_sequence(7, 1), 2009},
+        {mixed_sequence(48, 2), 2009}, // the longest that model 2009 holds
         {"GC", 2007},
+        {mixed_sequence(3, 3), 2007},
+        {mixed_sequence(61, 4), 2007},
         // 200 base pairs, about 680 Å along the axis: many cells of the grid.
         {std::string(50, 'A') + std::string(50, 'C') + std::string(50, 'G') + std::string(50, 'T'), 2007},
+        {mixed_sequence(500, 5), 2007},
     };
     for (const Case& c : cases) {
         ScratchDir dir;
         RunState run = built_duplex(dir, c.sequence, c.model);
-        ASSERT_GT(run.contacts.xintN[0], 0);
+        const std::string what = std::to_string(c.sequence.size()) + " bp, model " + std::to_string(c.model);
+        ASSERT_GT(run.contacts.xintN[0], 0) << what;
+        EXPECT_TRUE(contacts_in_pair_order(run, 0)) << what;
         std::vector<ListedPair> got = listed_pairs(run);
-        std::vector<ListedPair> want = reference_pairs(run);
-        ASSERT_EQ(got.size(), want.size()) << c.sequence.size();
-        for (std::size_t p = 0; p < got.size(); ++p)
-            ASSERT_EQ(got[p], want[p]) << c.sequence.size() << " bp, entry " << p;
+        expect_same_pairs(got, plain_pairs(run), what);
+        expect_same_pairs(got, reference_pairs(run), what);
+    }
+}
+
+// Contact tables filled by hand. Only the first has the shape of the contact
+// set-up's table; each of the others breaks it in one way, so the list must
+// fall back to the lookups and keep what they find, stale filings included.
+TEST(BuildNlist, ContactTablesOfOtherShapesAreLookedUp)
+{
+    struct Case {
+        const char* what;
+        std::function<void(RunState&)> fill;
+        bool in_pair_order;
+    } cases[] = {
+        {"in pair order, buckets shared",
+         [](RunState& run) {
+             add_contact(run, 0, 7, 8, 0);   // bucket 0, like every pair with site 0
+             add_contact(run, 1, 6, 5, 0);   // bucket 6, like (2, 3)
+             add_contact(run, 2, 3, 1, 4.5);
+             add_contact(run, 4, 5, 6, 3.25);
+         },
+         true},
+        {"a pair filed in reverse order",
+         [](RunState& run) {
+             add_contact(run, 1, 6, 5, 0);
+             add_contact(run, 3, 2, 1, 4.5);
+         },
+         false},
+        {"entries out of order",
+         [](RunState& run) {
+             add_contact(run, 4, 5, 6, 3.25);
+             add_contact(run, 1, 6, 1, 4.0);
+         },
+         false},
+        {"a pair filed twice, the later wins",
+         [](RunState& run) {
+             add_contact(run, 2, 3, 1, 4.5);
+             add_contact(run, 2, 3, 6, 3.75);
+         },
+         false},
+        {"an entry the hash table lacks",
+         [](RunState& run) {
+             add_contact(run, 1, 2, 1, 4.5);
+             run.contacts.xint[0].push_back(ContactEntry{3, 4, 6, 3.25});
+             run.contacts.xintN[0] = 2;
+         },
+         false},
+        {"an extra filing names another pair's entry",
+         [](RunState& run) {
+             add_contact(run, 1, 3, 1, 4.5);
+             hash_insert(run.sys.table[0], 2, 5, 0);
+         },
+         false},
+        {"a filing points past the counted entries",
+         [](RunState& run) {
+             add_contact(run, 1, 3, 1, 4.5);
+             run.contacts.xint[0].push_back(ContactEntry{6, 7, 6, 2.5}); // a spare entry
+             hash_insert(run.sys.table[0], 6, 7, 1);
+         },
+         false},
+        {"an entry filed under its reversed pair",
+         [](RunState& run) {
+             run.contacts.xint[0].push_back(ContactEntry{2, 5, 1, 4.5});
+             run.contacts.xintN[0] = 1;
+             hash_insert(run.sys.table[0], 5, 2, 0);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        std::vector<SiteSpec> sites;
+        for (int s = 0; s < 8; ++s)
+            sites.push_back({1.0 * s, 0, 0});
+        RunState run = make_box(sites, 2007);
+        c.fill(run);
+        EXPECT_EQ(contacts_in_pair_order(run, 0), c.in_pair_order) << c.what;
+        build_nlist(run, 0);
+        expect_same_pairs(listed_pairs(run), plain_pairs(run), c.what);
     }
 }
 

@@ -2,8 +2,12 @@
 // widen or keep a signed zero, and a file that cannot be made.
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "builder/builder.h"
 #include "files/files.h"
@@ -95,6 +99,43 @@ TEST(WriteCrd, SignedZeroAndWidenedFields)
         "100000    1 ADE  S      0.00000   0.00000   0.00000 ADE  ADE \n";
     ASSERT_GE(text.size(), expected_tail.size());
     EXPECT_EQ(text.substr(text.size() - expected_tail.size()), expected_tail);
+}
+
+// Every record is the line printf makes of the record's format, over
+// coordinates that round half-way, sit at the edges of the fast conversions
+// or need the library's own: the fast writer against the plain one.
+TEST(WriteCrd, EveryRecordIsItsPrintfLine)
+{
+    const double awkward[] = {0.0,       -0.0,         1e-7,         -1e-7,         2.0005,        -2.0005,
+                              0.0015,    4294.967295,  42949.67295,  42949.672957,  99999.999995,  -123456.78901,
+                              4294967.2957, 5e6,       1.5e9,        1e15,          1e20,          -1e300,
+                              NAN,       INFINITY,     -INFINITY};
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> coordinate(-2000.0, 2000.0);
+    std::vector<double> values(std::begin(awkward), std::end(awkward));
+    for (int n = 0; n < 3000; ++n)
+        values.push_back(coordinate(rng));
+
+    ScratchDir dir;
+    RunState run;
+    run.settings.filename = dir.file("edge");
+    BuiltModel& b = run.built;
+    const char* names[] = {"P", "S", "A", "G"};
+    for (std::size_t v = 0; v < values.size(); ++v)
+        b.site.push_back(site_at(names[v % 4], int(v % 7) * 1000, values[v], values[(v + 1) % values.size()],
+                                 values[(v + 5) % values.size()]));
+    b.nsite = int(b.site.size());
+
+    write_crd(run);
+    std::string want = std::to_string(b.nsite) + "\n";
+    for (int i = 0; i < b.nsite; ++i) {
+        const BuiltSite& s = b.site[std::size_t(i)];
+        char line[2048];
+        std::snprintf(line, sizeof line, "%5d%5d %-4s %-4s%10.5f%10.5f%10.5f %-4s %-4s\n", i + 1, s.resid + 1, s.resname, s.name, s.x, s.y, s.z, s.resname, s.resname);
+        want += line;
+    }
+    want += "";
+    EXPECT_EQ(read_file(dir.file("edge.crd")), want);
 }
 
 TEST(WriteCrd, FileThatCannotBeCreatedIsReportedOnStandardError)

@@ -2,8 +2,12 @@
 // numbers at the edges of their fields, and files that exist or cannot be made.
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
+#include <iterator>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "builder/builder.h"
 #include "files/files.h"
@@ -90,6 +94,43 @@ TEST(WritePdb, SignedZeroAndWidenedFields)
         "END\n\n";
     ASSERT_GE(text.size(), expected_tail.size());
     EXPECT_EQ(text.substr(text.size() - expected_tail.size()), expected_tail);
+}
+
+// Every record is the line printf makes of the record's format, over
+// coordinates that round half-way, sit at the edges of the fast conversions
+// or need the library's own: the fast writer against the plain one.
+TEST(WritePdb, EveryRecordIsItsPrintfLine)
+{
+    const double awkward[] = {0.0,       -0.0,         1e-7,         -1e-7,         2.0005,        -2.0005,
+                              0.0015,    4294.967295,  42949.67295,  42949.672957,  99999.999995,  -123456.78901,
+                              4294967.2957, 5e6,       1.5e9,        1e15,          1e20,          -1e300,
+                              NAN,       INFINITY,     -INFINITY};
+    std::mt19937_64 rng(5);
+    std::uniform_real_distribution<double> coordinate(-2000.0, 2000.0);
+    std::vector<double> values(std::begin(awkward), std::end(awkward));
+    for (int n = 0; n < 3000; ++n)
+        values.push_back(coordinate(rng));
+
+    ScratchDir dir;
+    RunState run;
+    run.settings.filename = dir.file("edge");
+    BuiltModel& b = run.built;
+    const char* names[] = {"P", "S", "A", "G"};
+    for (std::size_t v = 0; v < values.size(); ++v)
+        b.site.push_back(site_at(names[v % 4], int(v % 7) * 1000, values[v], values[(v + 1) % values.size()],
+                                 values[(v + 5) % values.size()]));
+    b.nsite = int(b.site.size());
+
+    write_pdb(run);
+    std::string want = remarks;
+    for (int i = 0; i < b.nsite; ++i) {
+        const BuiltSite& s = b.site[std::size_t(i)];
+        char line[2048];
+        std::snprintf(line, sizeof line, "ATOM  %5d  %-3s %3s  %4d    %8.3f%8.3f%8.3f%6.2f%6.2f\n", i + 1, s.name, s.resname, s.resid + 1, s.x, s.y, s.z, 1.00, 0.00);
+        want += line;
+    }
+    want += "END\n\n";
+    EXPECT_EQ(read_file(dir.file("edge.pdb")), want);
 }
 
 TEST(WritePdb, FileThatCannotBeCreatedIsReportedOnStandardError)
