@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -45,33 +44,19 @@ struct ExportModel {
     std::vector<std::array<int, 2>> bond; // atom indices, written as CONECT; may be empty
 };
 
-// One atom record of the library's all-atom file, as read back.
-struct AllatomRecord {
-    char name[5] = {};    // atom name as written there
-    char resname[4] = {}; // ADE, CYT, GUA, THY
-    int resid = 0;        // residue number, counted per strand
-    double x = 0;         // Å
-    double y = 0;         // Å
-    double z = 0;         // Å
-};
-
 // The coarse-grain duplex of the built sites: chains A and B at the strand
 // split, the structure's names and residue numbers, and its bond list.
 ExportModel coarse_grain_model(const RunState& run);
 
-// The all-atom duplex of the sequence, placed by the library's all-atom writer:
-// chains A and B, residues DA, DC, DG, DT with standard nucleic-acid atom names.
+// The all-atom duplex of the sequence, placed as the library's all-atom writer
+// places it and at the three decimals of its file: chains A and B, residues
+// DA, DC, DG, DT with standard nucleic-acid atom names.
 ExportModel allatom_model(const RunState& run);
 
 // Renames one all-atom record: residue ADE to DA and so on, and the old-style
 // atom names (O1P, C5M, H5T, ...) to the standard ones (OP1, C7, HO5', ...).
 const char* standard_residue_name(const char* resname);
 const char* standard_atom_name(const char* name);
-
-// Reads the records of an all-atom file written by write_allatom_pdb, in file
-// order. Returns false, with the 1-based line number in `bad_line`, when a
-// line is neither a remark nor an atom record of that layout.
-bool read_allatom_records(std::istream& in, std::vector<AllatomRecord>& records, int& bad_line);
 
 // Whether every serial number (TER records included), residue number and
 // coordinate of the model fits the fixed columns of a PDB file.

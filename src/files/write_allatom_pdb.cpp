@@ -1,11 +1,11 @@
 // write_allatom_pdb: an all-atom ideal double helix rebuilt from the rigid
 // nucleotide templates and written as a PDB file.
-#include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "files/allatom_templates.h"
+#include "files/allatom_placement.h"
 #include "files/files.h"
 #include "files/number_format.h"
 #include "files/text_output.h"
@@ -15,10 +15,6 @@ namespace quenlix {
 
 namespace {
 
-constexpr double rise = 3.38;                 // Å, axial step from one nucleotide to the next
-constexpr double twist = 0.6283185307179586;  // rad, pi/5, turn from one nucleotide to the next
-constexpr double strand_turn = 1.8;           // rad, added before the second strand starts
-constexpr double strand_shift = 4.3;          // Å, subtracted at the same point
 constexpr double occupancy = 1.00;
 constexpr double temperature_factor = 0.00;
 
@@ -90,48 +86,11 @@ void append_atom_record(std::string& out, int serial, const char* name, const ch
     out.append(line.data(), std::size_t(end - line.data()));
 }
 
-// The atoms of one group of a nucleotide at twist angle theta (given as its
-// cosine and sine) and axial position x_axis. A first-strand template is
-// turned by -theta about the x axis; a second-strand template is first turned
-// half a turn about its b axis, (a, b, c) becoming (-a, b, -c).
-void append_group(TextFile& out, int& serial, TemplateGroup group, const char* resname, int resid,
-                  double x_axis, double cos_theta, double sin_theta, bool second_strand)
-{
-    for (const TemplateAtom& atom : group) {
-        double x, y, z;
-        if (second_strand) {
-            x = x_axis - atom.a;
-            y = atom.b * cos_theta - atom.c * sin_theta;
-            z = -atom.b * sin_theta - atom.c * cos_theta;
-        } else {
-            x = x_axis + atom.a;
-            y = atom.b * cos_theta + atom.c * sin_theta;
-            z = -atom.b * sin_theta + atom.c * cos_theta;
-        }
-        ++serial;
-        append_atom_record(out.buffer, serial, atom.name, resname, resid, x, y, z);
-    }
-    flush_if_full(out);
-}
-
-// Head, base and tail of nucleotide `resid` (1-based) of a strand of n.
-void append_nucleotide(TextFile& out, int& serial, const ResidueKind& kind, int resid, int n,
-                       double x_axis, double theta, bool second_strand)
-{
-    double cos_theta = std::cos(theta);
-    double sin_theta = std::sin(theta);
-    append_group(out, serial, head_group(resid == 1), kind.name, resid, x_axis, cos_theta, sin_theta,
-                 second_strand);
-    append_group(out, serial, kind.base, kind.name, resid, x_axis, cos_theta, sin_theta, second_strand);
-    append_group(out, serial, tail_group(resid == n), kind.name, resid, x_axis, cos_theta, sin_theta,
-                 second_strand);
-}
-
 } // namespace
 
 // The sequence holds only A, C, G and T (the sequence reader keeps no other
-// letter). The twist angle and the axial position are running sums, stepped
-// once per nucleotide, so that every build gives the same last bits.
+// letter). The atoms are placed one at a time as they are written, so the
+// whole model is never held in memory.
 void write_allatom_pdb(const RunState& run)
 {
     TextFile out;
@@ -141,30 +100,19 @@ void write_allatom_pdb(const RunState& run)
     put(out, "REMARK Use energy minimization to refine structure!\n");
 
     const std::string& base = run.built.sequence.base;
-    const int n = run.built.nbp;
+    AllatomWalk walk = start_allatom_walk(std::string_view(base).substr(0, std::size_t(run.built.nbp)));
+    PlacedNucleotide nucleotide;
     int serial = 0;
-    double theta = 0;
-    double x_axis = rise * (n + 1) * 0.5;
-
-    // First strand, 5' end at positive x.
-    for (int k = 1; k <= n; ++k) {
-        theta = theta + twist;
-        x_axis = x_axis - rise;
-        const ResidueKind& kind = *residue_kind(base[std::size_t(k - 1)]);
-        append_nucleotide(out, serial, kind, k, n, x_axis, theta, false);
-    }
-
-    theta = theta + strand_turn;
-    x_axis = x_axis - strand_shift;
-
-    // Second strand, 5' end at negative x: nucleotide m pairs with
-    // first-strand nucleotide n + 1 - m.
-    for (int m = 1; m <= n; ++m) {
-        theta = theta - twist;
-        x_axis = x_axis + rise;
-        const ResidueKind& partner = *residue_kind(base[std::size_t(n - m)]);
-        const ResidueKind& kind = *residue_kind(partner.complement);
-        append_nucleotide(out, serial, kind, m, n, x_axis, theta, true);
+    while (next_nucleotide(walk, nucleotide)) {
+        for (TemplateGroup group : nucleotide.group) {
+            for (const TemplateAtom& atom : group) {
+                const AtomPlace place = place_atom(nucleotide, atom);
+                ++serial;
+                append_atom_record(out.buffer, serial, atom.name, nucleotide.kind->name, nucleotide.resid, place.x,
+                                   place.y, place.z);
+            }
+            flush_if_full(out);
+        }
     }
 
     close_text_file(out);

@@ -1,9 +1,12 @@
 // The all-atom model of the export: the library writer's atoms, in its order
-// and at its coordinates, under standard residue and atom names and chains.
+// and at the coordinates of its file, under standard residue and atom names
+// and chains.
+#include <cstdlib>
 #include <set>
 #include <sstream>
 
 #include "export/export.h"
+#include "files/files.h"
 #include "run/run_state.h"
 #include "test_support.h"
 
@@ -92,46 +95,52 @@ TEST(StandardNames, RenamedAndKept)
         EXPECT_STREQ(standard_residue_name(c.from), c.to) << c.from;
 }
 
-TEST(ReadAllatomRecords, FieldsAndWidenedNumbers)
+// The model is the library's all-atom file atom for atom: the same order,
+// residues and numbers, each coordinate the value its "%8.3f" text reads back
+// as, on both sides of the point where x outgrows the PDB columns.
+TEST(AllatomModel, SameAtomsAsTheAllatomFile)
 {
-    const std::string text = "REMARK Created\n"
-                             "ATOM      1 H5T  ADE     1       2.954   7.978   3.365  1.00  0.00\n"
-                             "ATOM  100000 H5'' THY  10000    -1000.125-100.000  -0.000  1.00  0.00\n";
-    std::vector<AllatomRecord> records;
-    int bad_line = -1;
-    std::istringstream in(text);
-    ASSERT_TRUE(read_allatom_records(in, records, bad_line));
-    EXPECT_EQ(bad_line, 0);
-    ASSERT_EQ(records.size(), 2u);
-    EXPECT_STREQ(records[0].name, "H5T");
-    EXPECT_STREQ(records[0].resname, "ADE");
-    EXPECT_EQ(records[0].resid, 1);
-    EXPECT_DOUBLE_EQ(records[0].z, 3.365);
-    EXPECT_STREQ(records[1].name, "H5''");
-    EXPECT_STREQ(records[1].resname, "THY");
-    EXPECT_EQ(records[1].resid, 10000);
-    EXPECT_DOUBLE_EQ(records[1].x, -1000.125);
-    EXPECT_DOUBLE_EQ(records[1].y, -100.0);
-}
+    std::string long_sequence;
+    for (int i = 0; i < 600; ++i)
+        long_sequence += "ACGTTGCA"[(i * 7 + i / 5) % 8];
+    for (const std::string& sequence : {std::string("G"), std::string("AC"), std::string("TTACCG"), long_sequence}) {
+        SCOPED_TRACE(sequence.substr(0, 12));
+        ScratchDir dir;
+        RunState run;
+        run.settings.filename = dir.file("seq.txt");
+        run.built.sequence.base = sequence;
+        run.built.nbp = int(sequence.size());
+        write_allatom_pdb(run);
+        std::istringstream file(read_file(dir.file("seq.txt.allatom.pdb")));
+        ExportModel m = allatom_model(run);
 
-TEST(ReadAllatomRecords, BadLinesAreNamed)
-{
-    const char* const bad[] = {
-        "HETATM    1 H5T  ADE     1       2.954   7.978   3.365  1.00  0.00",
-        "ATOM      1 H5T  ADE     1       2.954   7.978",
-        "ATOM      1      ADE     1       2.954   7.978   3.365  1.00  0.00",
-        "ATOM  ",
-        "",
-    };
-    for (const char* line : bad) {
-        std::vector<AllatomRecord> records;
-        int bad_line = 0;
-        std::string text = "REMARK x\nATOM      1 H5T  ADE     1       2.954   7.978   3.365  1.00  0.00\n";
-        text += line;
-        text += "\n";
-        std::istringstream in(text);
-        EXPECT_FALSE(read_allatom_records(in, records, bad_line)) << line;
-        EXPECT_EQ(bad_line, 3) << line;
+        std::string line;
+        std::getline(file, line);
+        std::getline(file, line);
+        std::size_t i = 0;
+        for (; std::getline(file, line); ++i) {
+            ASSERT_LT(i, m.atom.size());
+            std::istringstream fields(line);
+            std::string record, name, resname;
+            int serial = 0, resid = 0;
+            fields >> record >> serial >> name >> resname >> resid;
+            // y and z keep to their eight columns; x from column 31 widens
+            // past -999.999.
+            const std::size_t yz = line.size() - 12 - 16;
+            const double x = std::strtod(line.substr(30, yz - 30).c_str(), nullptr);
+            const double y = std::strtod(line.substr(yz, 8).c_str(), nullptr);
+            const double z = std::strtod(line.substr(yz + 8, 8).c_str(), nullptr);
+            const ModelAtom& a = m.atom[i];
+            EXPECT_STREQ(a.name, standard_atom_name(name.c_str())) << line;
+            EXPECT_STREQ(a.resname, standard_residue_name(resname.c_str())) << line;
+            EXPECT_EQ(a.resid, resid) << line;
+            EXPECT_EQ(a.chain, i < std::size_t(m.chain[1].first_atom) ? 0 : 1) << line;
+            EXPECT_EQ(a.x, x) << line;
+            EXPECT_EQ(a.y, y) << line;
+            EXPECT_EQ(a.z, z) << line;
+        }
+        EXPECT_EQ(i, m.atom.size());
+        EXPECT_EQ(m.chain[0].natom + m.chain[1].natom, int(m.atom.size()));
     }
 }
 
