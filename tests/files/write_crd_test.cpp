@@ -12,6 +12,7 @@
 #include "builder/builder.h"
 #include "files/files.h"
 #include "run/run_state.h"
+#include "files/site_records.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -57,14 +58,7 @@ TEST(WriteCrd, TwoBasePairDuplexOverwritingAnOldFile)
 
 BuiltSite site_at(const char* name, int resid, double x, double y, double z)
 {
-    BuiltSite s;
-    std::snprintf(s.name, sizeof s.name, "%s", name);
-    std::snprintf(s.resname, sizeof s.resname, "ADE");
-    s.resid = resid;
-    s.x = x;
-    s.y = y;
-    s.z = z;
-    return s;
+    return site_record(name, "ADE", resid, x, y, z);
 }
 
 // The example record, signed zeros, and numbers too wide for their field,
@@ -106,24 +100,11 @@ TEST(WriteCrd, SignedZeroAndWidenedFields)
 // or need the library's own: the fast writer against the plain one.
 TEST(WriteCrd, EveryRecordIsItsPrintfLine)
 {
-    const double awkward[] = {0.0,       -0.0,         1e-7,         -1e-7,         2.0005,        -2.0005,
-                              0.0015,    4294.967295,  42949.67295,  42949.672957,  99999.999995,  -123456.78901,
-                              4294967.2957, 5e6,       1.5e9,        1e15,          1e20,          -1e300,
-                              NAN,       INFINITY,     -INFINITY};
-    std::mt19937_64 rng(5);
-    std::uniform_real_distribution<double> coordinate(-2000.0, 2000.0);
-    std::vector<double> values(std::begin(awkward), std::end(awkward));
-    for (int n = 0; n < 3000; ++n)
-        values.push_back(coordinate(rng));
-
     ScratchDir dir;
     RunState run;
     run.settings.filename = dir.file("edge");
     BuiltModel& b = run.built;
-    const char* names[] = {"P", "S", "A", "G"};
-    for (std::size_t v = 0; v < values.size(); ++v)
-        b.site.push_back(site_at(names[v % 4], int(v % 7) * 1000, values[v], values[(v + 1) % values.size()],
-                                 values[(v + 5) % values.size()]));
+    b.site = awkward_site_records("ADE");
     b.nsite = int(b.site.size());
 
     write_crd(run);
