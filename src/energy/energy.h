@@ -1,6 +1,8 @@
 // Energy evaluation: the neighbour list, the energy terms and the per-box record.
 #pragma once
 
+#include <vector>
+
 namespace quenlix {
 
 struct RunState;
@@ -44,6 +46,37 @@ NonbondedSums nonbonded_energy(const RunState& run, int box);
 // are taken from `fixed` (a result of nonbonded_energy). The result is
 // bit-identical to nonbonded_energy run under those conditions.
 NonbondedSums nonbonded_solution_terms(const RunState& run, int box, const RunSettings& conditions,
+                                       const NonbondedSums& fixed);
+
+// A listed pair within the cut-off that receives electrostatics, with a
+// non-zero charge product.
+struct ChargedPair {
+    double r = 0; // Å, as the full pass forms it from the squared distance
+    double K = 0; // kJ·Å/mol, charge product times the electrostatic factor
+};
+
+// A pair that receives the solvent-induced term (model 2009).
+struct SolventPair {
+    double length_factor = 0; // 1 - 1/(1.40418 - 0.268231 n), n the shorter strand's residue count
+    double shape = 0;         // (1 - R)² - 1 at the pair's distance, R = exp(-0.1875 (r - 13.38))
+};
+
+// The pairs of one box that carry a term depending on the solution
+// conditions, each list in neighbour-list order. Pairs that add nothing to
+// those terms are left out.
+struct SolutionPairs {
+    int box = 0;
+    std::vector<ChargedPair> charged;
+    std::vector<SolventPair> solvent;
+};
+
+// Built once from the box's neighbour list and positions; a failed
+// allocation ends the run with status 11.
+SolutionPairs solution_pairs(const RunState& run, int box);
+// As the overload above, from the list: the same additions in the same order,
+// so bit-identical to nonbonded_energy under `conditions`, at the cost of one
+// exponential per charged pair.
+NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs& pairs, const RunSettings& conditions,
                                        const NonbondedSums& fixed);
 void reset_energy(RunState& run);
 void compute_energy(RunState& run, int box);

@@ -1,11 +1,16 @@
 // nonbonded_energy: native-contact Lennard-Jones (stacking), 12-10 base
 // pairing, excluded volume, screened electrostatics and the sugar-sugar
-// solvent-induced term, in one pass over the neighbour list.
+// solvent-induced term, in one pass over the neighbour list; and the two
+// solution-dependent terms again from a list of the pairs that carry them.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
+#include <vector>
 
 #include "energy/energy.h"
+#include "run/exit_status.h"
+#include "run/fail.h"
 #include "run/run_state.h"
 
 namespace quenlix {
@@ -27,18 +32,64 @@ double nonbonded_total(const NonbondedSums& s)
     return s.e_solvent + (s.e_electrostatic + (s.e_base_pairing + (s.e_excluded_volume + s.e_stacking)));
 }
 
-enum class Terms {
-    all,      // every term
-    solution, // only the terms that depend on the solution conditions
+// Depth unit of the solvent-induced term, 0 under model 2007.
+double solvent_epsilon(const RunState& run, int box)
+{
+    const double eps = run.contacts.golik[std::size_t(box)].epsilon;
+    return run.settings.model_version == 2009 ? 0.504982 * eps : 0.0;
+}
+
+// Salt factor of the solvent-induced term at `salt_molar` mol/L, 0 under model 2007.
+double salt_factor(const RunState& run, double salt_molar)
+{
+    const double c = salt_molar;
+    return run.settings.model_version == 2009 ? 0.474876 * (1.0 + 1.0 / (10.9553 * c + 0.148378)) : 0.0;
+}
+
+// Length dependence of the solvent-induced depth for strands of n residues.
+double strand_length_factor(double n) { return 1.0 - 1.0 / (1.40418 - 0.268231 * n); }
+
+// Shape of the solvent-induced well at r Å: zero far out, -1 at its position.
+double solvent_shape(double r)
+{
+    double R = std::exp(-solvent_alpha * (r - solvent_r0));
+    return (1.0 - R) * (1.0 - R) - 1.0;
+}
+
+// The residue count of the shorter of the strands of sites j and k.
+double shorter_strand(const SystemState& sys, const std::vector<Residue>& residue, const Atom& aj, const Atom& ak)
+{
+    int nj = sys.mol[std::size_t(residue[std::size_t(aj.resid)].imol)].nres;
+    int nk = sys.mol[std::size_t(residue[std::size_t(ak.resid)].imol)].nres;
+    return double(std::min(nj, nk));
+}
+
+// The terms of a pair within the cut-off that depend on the solution, by its
+// contact kind x and the kind of its pair type: a bonded pair and a native
+// contact of kind 6 carry no electrostatics; the solvent-induced term takes
+// the place of the short-range term of a pair type of kind 7 under model 2009.
+struct SolutionTerms {
+    bool electrostatics = false; // if the charge product is not 0
+    bool solvent = false;
 };
 
-// One pass over the neighbour list of `box`. The solution conditions
-// (`dielectric`, `debye_length`, `salt_molar`) come from `cond`. With
-// Terms::solution only the electrostatic and solvent-induced sums are formed;
-// each accumulator sees the same additions in the same order either way, so
-// those two sums are bit-identical to a full pass.
-NonbondedSums nonbonded_pass(const RunState& run, int box, const RunSettings& cond, Terms terms)
+SolutionTerms solution_terms_of(int x, int kind, bool model_2009)
 {
+    SolutionTerms t;
+    t.electrostatics = x != 5 && x != 6;
+    t.solvent = x != 1 && x != 5 && x != 6 && x != 8 && kind == 7 && model_2009;
+    return t;
+}
+
+double charge_product(const std::vector<SiteParams>& pott, int j, int k)
+{
+    return pott[std::size_t(j)].charge * pott[std::size_t(k)].charge * coulomb_factor;
+}
+
+// One pass over the neighbour list of `box`, every term.
+NonbondedSums nonbonded_pass(const RunState& run, int box)
+{
+    const RunSettings& cond = run.settings;
     const SystemState& sys = run.sys;
     const std::vector<Atom>& atom = sys.atom[std::size_t(box)];
     const std::vector<SiteParams>& pott = sys.pott[std::size_t(box)];
@@ -46,15 +97,13 @@ NonbondedSums nonbonded_pass(const RunState& run, int box, const RunSettings& co
     const NeighborList& nl = sys.nlist[std::size_t(box)];
     const int nsite = sys.box[std::size_t(box)].nsite;
     const double rc2 = sys.box[std::size_t(box)].rc2;
-    const bool all = terms == Terms::all;
     const bool model_2009 = run.settings.model_version == 2009;
 
     const double eps = run.contacts.golik[std::size_t(box)].epsilon;
     const double eps_at = model_2009 ? 2.0 * eps : (4.0 * eps + 4.0 * eps) / 3.0;
     const double eps_gc = model_2009 ? 2.532 * eps : 4.0 * eps;
-    const double eps_sol = model_2009 ? 0.504982 * eps : 0.0;
-    const double c = cond.salt_molar;
-    const double fsalt = model_2009 ? 0.474876 * (1.0 + 1.0 / (10.9553 * c + 0.148378)) : 0.0;
+    const double eps_sol = solvent_epsilon(run, box);
+    const double fsalt = salt_factor(run, cond.salt_molar);
     const double inv_rc2 = 1.0 / rc2;
     const double kappa = 1.0 / cond.debye_length; // 1/Å
 
@@ -110,56 +159,42 @@ NonbondedSums nonbonded_pass(const RunState& run, int box, const RunSettings& co
                 continue;
 
             const LjPair& p = ljset_at(sys, aj.type, ak.type);
-            bool electrostatics = true;
-            bool solvent = false;
+            const SolutionTerms t = solution_terms_of(x, p.kind, model_2009);
             switch (x) {
             case 1:
-                if (all)
-                    native_lj(sigma, r2);
+            case 6:
+                native_lj(sigma, r2);
                 break;
             case 5:
-                electrostatics = false;
-                break;
-            case 6:
-                if (all)
-                    native_lj(sigma, r2);
-                electrostatics = false;
                 break;
             case 8:
-                if (all && r2 < p.cut2)
+                if (r2 < p.cut2)
                     repulsion(p.sigma * p.sigma, r2);
                 break;
             default:
                 if (p.kind == 2) {
-                    if (all)
-                        base_pairing(sigma2_at, eps_at, r2);
+                    base_pairing(sigma2_at, eps_at, r2);
                 } else if (p.kind == 3) {
-                    if (all)
-                        base_pairing(sigma2_gc, eps_gc, r2);
+                    base_pairing(sigma2_gc, eps_gc, r2);
                 } else if (p.kind == 4) {
-                    if (all && r2 < 1.0)
+                    if (r2 < 1.0)
                         repulsion(sigma2_contact, r2);
-                } else if (p.kind == 7 && model_2009) {
-                    solvent = true;
-                } else if (all && r2 < p.cut2) {
+                } else if (t.solvent) {
+                    // the solvent-induced term below
+                } else if (r2 < p.cut2) {
                     repulsion(p.sigma * p.sigma, r2);
                 }
                 break;
             }
 
-            double K = pott[std::size_t(j)].charge * pott[std::size_t(k)].charge * coulomb_factor;
-            bool charged = electrostatics && K != 0.0;
-            if (!solvent && !charged)
+            double K = charge_product(pott, j, k);
+            bool charged = t.electrostatics && K != 0.0;
+            if (!t.solvent && !charged)
                 continue;
             double r = std::sqrt(r2);
-            if (solvent) {
-                // Strand length of the shorter of the two strands.
-                int nj = sys.mol[std::size_t(residue[std::size_t(aj.resid)].imol)].nres;
-                int nk = sys.mol[std::size_t(residue[std::size_t(ak.resid)].imol)].nres;
-                double n = double(std::min(nj, nk));
-                double S = fsalt * eps_sol * (1.0 - 1.0 / (1.40418 - 0.268231 * n));
-                double R = std::exp(-solvent_alpha * (r - solvent_r0));
-                solv += S * ((1.0 - R) * (1.0 - R) - 1.0);
+            if (t.solvent) {
+                double S = fsalt * eps_sol * strand_length_factor(shorter_strand(sys, residue, aj, ak));
+                solv += S * solvent_shape(r);
             }
             if (charged)
                 elec += K / cond.dielectric * std::exp(-kappa * r) / r;
@@ -176,19 +211,94 @@ NonbondedSums nonbonded_pass(const RunState& run, int box, const RunSettings& co
     return sums;
 }
 
+// Walks the neighbour list of `box` as the full pass does and files each
+// pair that carries a solution-dependent term.
+void collect_solution_pairs(const RunState& run, int box, SolutionPairs& out)
+{
+    const SystemState& sys = run.sys;
+    const std::vector<Atom>& atom = sys.atom[std::size_t(box)];
+    const std::vector<SiteParams>& pott = sys.pott[std::size_t(box)];
+    const std::vector<Residue>& residue = sys.residue[std::size_t(box)];
+    const NeighborList& nl = sys.nlist[std::size_t(box)];
+    const int nsite = sys.box[std::size_t(box)].nsite;
+    const double rc2 = sys.box[std::size_t(box)].rc2;
+    const bool model_2009 = run.settings.model_version == 2009;
+
+    for (int j = 0; j + 1 < nsite; ++j) {
+        const Atom& aj = atom[std::size_t(j)];
+        const std::size_t first = nl.start[std::size_t(j)];
+        for (int m = 0; m < nl.count[std::size_t(j)]; ++m) {
+            const std::size_t e = first + std::size_t(m);
+            const int k = nl.list[e];
+            const Atom& ak = atom[std::size_t(k)];
+            double dx = aj.x - ak.x;
+            double dy = aj.y - ak.y;
+            double dz = aj.z - ak.z;
+            double r2 = dx * dx + dy * dy + dz * dz;
+            if (r2 > rc2)
+                continue;
+
+            const SolutionTerms t = solution_terms_of(nl.xflag[e], ljset_at(sys, aj.type, ak.type).kind, model_2009);
+            double K = charge_product(pott, j, k);
+            bool charged = t.electrostatics && K != 0.0;
+            if (!t.solvent && !charged)
+                continue;
+            double r = std::sqrt(r2);
+            if (t.solvent)
+                out.solvent.push_back(
+                    SolventPair{strand_length_factor(shorter_strand(sys, residue, aj, ak)), solvent_shape(r)});
+            if (charged)
+                out.charged.push_back(ChargedPair{r, K});
+        }
+    }
+}
+
 } // namespace
 
-NonbondedSums nonbonded_energy(const RunState& run, int box) { return nonbonded_pass(run, box, run.settings, Terms::all); }
+NonbondedSums nonbonded_energy(const RunState& run, int box) { return nonbonded_pass(run, box); }
+
+SolutionPairs solution_pairs(const RunState& run, int box)
+{
+    SolutionPairs pairs;
+    pairs.box = box;
+    try {
+        collect_solution_pairs(run, box, pairs);
+    } catch (const std::bad_alloc&) {
+        pairs = SolutionPairs{};
+        fail(exit_no_memory, "ERROR: cannot allocate memory for solution pairs\n");
+    }
+    return pairs;
+}
+
+NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs& pairs, const RunSettings& conditions,
+                                       const NonbondedSums& fixed)
+{
+    // The same products, grouped as the full pass groups them:
+    // S = (fsalt * eps_sol) * length factor.
+    const double fsalt_eps = salt_factor(run, conditions.salt_molar) * solvent_epsilon(run, pairs.box);
+    const double kappa = 1.0 / conditions.debye_length; // 1/Å
+    const double dielectric = conditions.dielectric;
+
+    double solv = 0;
+    for (const SolventPair& p : pairs.solvent) {
+        double S = fsalt_eps * p.length_factor;
+        solv += S * p.shape;
+    }
+    double elec = 0;
+    for (const ChargedPair& p : pairs.charged)
+        elec += p.K / dielectric * std::exp(-kappa * p.r) / p.r;
+
+    NonbondedSums sums = fixed;
+    sums.e_electrostatic = elec;
+    sums.e_solvent = solv;
+    sums.e_nonbonded = nonbonded_total(sums);
+    return sums;
+}
 
 NonbondedSums nonbonded_solution_terms(const RunState& run, int box, const RunSettings& conditions,
                                        const NonbondedSums& fixed)
 {
-    NonbondedSums part = nonbonded_pass(run, box, conditions, Terms::solution);
-    NonbondedSums sums = fixed;
-    sums.e_electrostatic = part.e_electrostatic;
-    sums.e_solvent = part.e_solvent;
-    sums.e_nonbonded = nonbonded_total(sums);
-    return sums;
+    return nonbonded_solution_terms(run, solution_pairs(run, box), conditions, fixed);
 }
 
 } // namespace quenlix

@@ -50,6 +50,8 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
     // solution does not change.
     const BoxEnergy full = run.energy[0];
     const NonbondedSums fixed = nonbonded_part(full);
+    // Only the pairs that carry a solution-dependent term are visited per condition.
+    const SolutionPairs pairs = solution_pairs(run, 0);
 
     RunSettings conditions = run.settings;
     const std::size_t total = rows.size();
@@ -61,7 +63,7 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
             show(i + 1, total);
         }
         apply_condition(conditions, row);
-        NonbondedSums nb = nonbonded_solution_terms(run, 0, conditions, fixed);
+        NonbondedSums nb = nonbonded_solution_terms(run, pairs, conditions, fixed);
 
         // The library's own total: its record, its sum.
         BoxEnergy& e = run.energy[0];

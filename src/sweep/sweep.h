@@ -19,7 +19,7 @@ inline constexpr int sweep_exit_usage = 2;   // bad options, lists or ranges
 inline constexpr int sweep_exit_output = 3;  // the table could not be written
 
 // More conditions than this are refused as a usage error: every one costs a
-// pass over the neighbour list and a row held in memory.
+// pass over the charged and solvent-induced pairs and a row held in memory.
 inline constexpr std::size_t max_sweep_conditions = 1000000;
 
 enum class SweepFormat { csv, json };
@@ -78,7 +78,8 @@ void apply_condition(RunSettings& settings, const SweepRow& row);
 void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
 
 // Fills the energy of every row: the electrostatic and solvent-induced terms
-// are evaluated again per condition, the others come from run.energy[0].
+// are evaluated again per condition over the pairs that carry them, listed
+// once; the others come from run.energy[0].
 // With `show_progress`, a progress line is kept on standard error.
 void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress);
 

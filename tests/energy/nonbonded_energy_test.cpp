@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <utility>
 #include <vector>
@@ -248,6 +249,88 @@ TEST(NonbondedEnergy, SolutionTermsAloneMatchAFullPassBitForBit)
             EXPECT_EQ(part.e_nonbonded, full.e_nonbonded);
         }
     }
+}
+
+TEST(NonbondedEnergy, SolutionPairsHoldOnlyThePairsThatCarryASolutionTerm)
+{
+    struct Case {
+        int model, ta, tb;
+        int pair_kind, contact; // contact kind filed for the pair, 0 for none
+        double r;               // Å
+        std::size_t charged, solvent;
+    } cases[] = {
+        {2007, P, P, 0, 0, 10, 1, 0},    {2007, P, P, 0, 1, 10, 1, 0},    {2007, P, P, 0, 8, 10, 1, 0},
+        {2007, P, P, 0, 5, 10, 0, 0},    {2009, P, P, 0, 6, 10, 0, 0},    {2007, P, P, 0, 0, 50.001, 0, 0},
+        {2007, P, S, 0, 0, 10, 0, 0},    {2009, S, S, 7, 0, 13.38, 0, 1}, {2009, S, S, 7, 8, 13.38, 0, 0},
+        {2009, S, S, 7, 1, 13.38, 0, 0}, {2007, S, S, 7, 0, 13.38, 0, 0}, {2009, S, S, 7, 0, 50.001, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.model << " " << c.ta << c.tb << " contact " << c.contact << " at " << c.r);
+        RunState run = make_box({{0, 0, 0, c.ta, c.ta == P ? -1.0 : 0, 0}, {0, 0.6 * c.r, 0.8 * c.r, c.tb, c.tb == P ? -1.0 : 0, 1}},
+                                c.model);
+        set_pair(run, c.ta, c.tb, c.pair_kind, 4.0);
+        if (c.contact != 0)
+            add_contact(run, 0, 1, c.contact, 3.0);
+        build_nlist(run, 0);
+        SolutionPairs pairs = solution_pairs(run, 0);
+        ASSERT_EQ(pairs.charged.size(), c.charged);
+        ASSERT_EQ(pairs.solvent.size(), c.solvent);
+        for (const ChargedPair& p : pairs.charged) {
+            EXPECT_EQ(p.r, std::sqrt(0.36 * c.r * c.r + 0.64 * c.r * c.r));
+            EXPECT_EQ(p.K, coulomb);
+        }
+        for (const SolventPair& p : pairs.solvent) {
+            EXPECT_EQ(p.length_factor, 1 - 1 / (1.40418 - 0.268231 * 10));
+            EXPECT_NEAR(p.shape, -1.0, 1e-15); // at the well position
+        }
+    }
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(NonbondedEnergy, SolutionPairsGiveTheFullPassBitForBitOnBuiltDuplexes)
+{
+    ScratchDir dir;
+    // 40 base pairs reach well past the cut-off; in 4 the solvent well is a barrier.
+    for (const char* sequence : {"ACGTTGCAAGCTTAGCGATCCGATGGTACCATTGCAGTCA", "GCAT"})
+        for (int model : {2007, 2009}) {
+            SCOPED_TRACE(testing::Message() << model << " " << sequence);
+            RunState run = built_duplex(dir, sequence, model);
+            const NonbondedSums base = nonbonded_energy(run, 0);
+            const SolutionPairs pairs = solution_pairs(run, 0);
+            EXPECT_FALSE(pairs.charged.empty());
+            EXPECT_EQ(pairs.solvent.empty(), model == 2007);
+            struct Condition {
+                double temperature, salt_mM;
+            } conditions[] = {{300, 100}, {275, 0}, {342.5, 1000}, {310, 0.001}, {360, 10}, {290, -50}};
+            for (const Condition& c : conditions) {
+                if (model == 2009 && c.salt_mM < 0)
+                    continue; // refused under model 2009
+                SCOPED_TRACE(testing::Message() << c.temperature << " K, " << c.salt_mM << " mM");
+                RunState other = run;
+                other.settings.temperature = c.temperature;
+                other.settings.salt_molar = c.salt_mM * 0.001;
+                set_solution_constants(other);
+                const NonbondedSums full = nonbonded_energy(other, 0);
+                const NonbondedSums got = nonbonded_solution_terms(run, pairs, other.settings, base);
+                const struct {
+                    const char* name;
+                    double got, want;
+                } terms[] = {
+                    {"e_nonbonded", got.e_nonbonded, full.e_nonbonded},
+                    {"e_electrostatic", got.e_electrostatic, full.e_electrostatic},
+                    {"e_stacking", got.e_stacking, full.e_stacking},
+                    {"e_excluded_volume", got.e_excluded_volume, full.e_excluded_volume},
+                    {"e_base_pairing", got.e_base_pairing, full.e_base_pairing},
+                    {"e_solvent", got.e_solvent, full.e_solvent},
+                };
+                for (const auto& t : terms)
+                    EXPECT_TRUE(same_bits(t.got, t.want)) << t.name << ": " << t.got << " != " << t.want;
+                if (c.temperature != 300) {
+                    EXPECT_NE(got.e_electrostatic, base.e_electrostatic) << "the condition is applied";
+                }
+            }
+        }
 }
 
 TEST(NonbondedEnergy, TotalAddsTheTermsInOrder)
