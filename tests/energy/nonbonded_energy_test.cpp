@@ -266,8 +266,9 @@ TEST(NonbondedEnergy, SolutionPairsHoldOnlyThePairsThatCarryASolutionTerm)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.model << " " << c.ta << c.tb << " contact " << c.contact << " at " << c.r);
-        RunState run = make_box({{0, 0, 0, c.ta, c.ta == P ? -1.0 : 0, 0}, {0, 0.6 * c.r, 0.8 * c.r, c.tb, c.tb == P ? -1.0 : 0, 1}},
-                                c.model);
+        auto charge = [](int type) { return type == P ? -1.0 : 0.0; };
+        RunState run =
+            make_box({{0, 0, 0, c.ta, charge(c.ta), 0}, {0, 0.6 * c.r, 0.8 * c.r, c.tb, charge(c.tb), 1}}, c.model);
         set_pair(run, c.ta, c.tb, c.pair_kind, 4.0);
         if (c.contact != 0)
             add_contact(run, 0, 1, c.contact, 3.0);
