@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <system_error>
 
@@ -39,12 +40,20 @@ const char* number_start(const char* text)
 }
 
 // A decimal number at the start of `text`; whatever follows it is ignored
-// ("300K" reads 300). False when nothing converts or the value overflows.
+// ("300K" reads 300). False when nothing converts or the value overflows. A
+// number too small for a double reads as the C conversion gives it, zero or
+// subnormal ("1e-400" reads 0).
 bool read_double(const char* text, double& value)
 {
     const char* first = number_start(text);
     std::from_chars_result r = std::from_chars(first, first + std::strlen(first), value);
-    return r.ec == std::errc() && r.ptr != first;
+    if (r.ptr == first)
+        return false;
+    if (r.ec == std::errc::result_out_of_range) {
+        value = std::strtod(first, nullptr);
+        return std::isfinite(value);
+    }
+    return r.ec == std::errc();
 }
 
 // A decimal integer at the start of `text` ("2007.9" reads 2007).

@@ -60,8 +60,13 @@ TEST(SolutionConstants, DilutionLimits)
     EXPECT_DOUBLE_EQ(t.debye_length, std::sqrt(t.kT * t.dielectric / (21.027611900373723 * 1e-6)));
     EXPECT_GT(t.debye_length, 3000);
     EXPECT_LT(t.debye_length, 3100);
-    // Model 2007: zero and negative salt are both taken as 1e-7 mol/L.
-    for (const char* salt : {"0", "-5", "0.0001"}) {
+    // A salt too small for a double reads as zero: 78 Å exactly.
+    RunState underflow = parsed({"seq", "300", "1e-400", "2009"});
+    EXPECT_EQ(underflow.settings.salt_molar, 0.0);
+    EXPECT_EQ(underflow.settings.debye_length, 78.0);
+    // Model 2007: zero and negative salt are both taken as 1e-7 mol/L, and so
+    // are salts too small for a double or below its normal range.
+    for (const char* salt : {"0", "-5", "0.0001", "1e-400", "1e-310"}) {
         SCOPED_TRACE(salt);
         RunState run = parsed({"seq", "300", salt, "2007"});
         EXPECT_NEAR(run.settings.debye_length, 9618.972831, 5e-7);
