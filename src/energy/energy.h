@@ -78,6 +78,10 @@ SolutionPairs solution_pairs(const RunState& run, int box);
 // exponential per charged pair.
 NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs& pairs, const RunSettings& conditions,
                                        const NonbondedSums& fixed);
+// The six non-bonded fields of an energy record, out and back in.
+NonbondedSums nonbonded_part(const BoxEnergy& e);
+void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb);
+
 void reset_energy(RunState& run);
 void compute_energy(RunState& run, int box);
 void sum_energy(RunState& run, int box);

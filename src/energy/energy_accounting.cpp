@@ -18,7 +18,23 @@ void compute_energy(RunState& run, int box)
     e.e_bond = bond_energy(run, box);
     e.e_bend = bend_energy(run, box);
     e.e_torsion = torsion_energy(run, box);
-    NonbondedSums nb = nonbonded_energy(run, box);
+    set_nonbonded_part(e, nonbonded_energy(run, box));
+}
+
+NonbondedSums nonbonded_part(const BoxEnergy& e)
+{
+    NonbondedSums nb;
+    nb.e_nonbonded = e.e_nonbonded;
+    nb.e_electrostatic = e.e_electrostatic;
+    nb.e_stacking = e.e_stacking;
+    nb.e_excluded_volume = e.e_excluded_volume;
+    nb.e_base_pairing = e.e_base_pairing;
+    nb.e_solvent = e.e_solvent;
+    return nb;
+}
+
+void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb)
+{
     e.e_nonbonded = nb.e_nonbonded;
     e.e_electrostatic = nb.e_electrostatic;
     e.e_stacking = nb.e_stacking;

@@ -19,29 +19,6 @@ void show(std::size_t done, std::size_t total)
     std::fflush(stderr);
 }
 
-// The six non-bonded fields of an energy record, out and back in.
-NonbondedSums nonbonded_part(const BoxEnergy& e)
-{
-    NonbondedSums nb;
-    nb.e_nonbonded = e.e_nonbonded;
-    nb.e_electrostatic = e.e_electrostatic;
-    nb.e_stacking = e.e_stacking;
-    nb.e_excluded_volume = e.e_excluded_volume;
-    nb.e_base_pairing = e.e_base_pairing;
-    nb.e_solvent = e.e_solvent;
-    return nb;
-}
-
-void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb)
-{
-    e.e_nonbonded = nb.e_nonbonded;
-    e.e_electrostatic = nb.e_electrostatic;
-    e.e_stacking = nb.e_stacking;
-    e.e_excluded_volume = nb.e_excluded_volume;
-    e.e_base_pairing = nb.e_base_pairing;
-    e.e_solvent = nb.e_solvent;
-}
-
 } // namespace
 
 void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress)
