@@ -8,7 +8,7 @@
 
 #include "files/files.h"
 #include "run/run.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace {
 
@@ -29,11 +29,8 @@ int main(int argc, char** argv)
     }
     quenlix::RunState run;
     run.settings.filename = argv[1];
-    run.settings.temperature = std::atof(argv[2]);
-    run.settings.salt_molar = std::atof(argv[3]) * 0.001;
-    run.settings.model_version = std::atoi(argv[4]);
+    run.settings.solution = quenlix::solution_of(std::atof(argv[2]), std::atof(argv[3]) * 0.001, std::atoi(argv[4]));
     run.settings.parfile = "coarse_grain.param";
-    quenlix::set_solution_constants(run);
 
     // Each stage's line is printed as soon as it ends, so a run that stops
     // in a later stage (model 2009 on a long sequence) still shows the earlier ones.

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "run/exit_status.h"
-#include "run/fail.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
 #include "run/run.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 using namespace quenlix;
 
@@ -92,13 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     bool accepted = true;
     try {
         parse_command_line(run, argc, argv.data());
-    } catch (const FailExit& e) {
+    } catch (const Failure& e) {
         if (e.status != exit_usage)
             fuzz::finding("a command line was refused with a status other than 1");
         accepted = false;
     }
 
-    const RunSettings& s = run.settings;
+    const RunSettings& settings = run.settings;
+    const Solution& s = settings.solution;
     if (accepted) {
         if (argc != 5)
             fuzz::finding("a command line without exactly four arguments was accepted");
@@ -108,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::finding("a temperature or salt without a physical value was accepted");
         if (!finite_positive(s.kT) || !finite_positive(s.dielectric) || !finite_positive(s.debye_length))
             fuzz::finding("the solution constants are not finite and positive");
-        if (s.filename != args[1] || s.parfile != "coarse_grain.param")
+        if (settings.filename != args[1] || settings.parfile != "coarse_grain.param")
             fuzz::finding("the file names are not the argument and the fixed parameter file");
     }
     if (argc != 5 || !decimal_only(args[2].c_str()) || !decimal_only(args[3].c_str()))
@@ -128,12 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::finding("the arguments were read to other values than the C conversions give");
     if (expected) {
         // The constants decide the rest: finite and positive, or refused.
-        RunState check;
-        check.settings.temperature = t;
-        check.settings.salt_molar = n * 0.001;
-        check.settings.model_version = int(y);
-        set_solution_constants(check);
-        expected = finite_positive(check.settings.dielectric) && finite_positive(check.settings.debye_length);
+        const Solution check = solution_of(t, n * 0.001, int(y));
+        expected = finite_positive(check.dielectric) && finite_positive(check.debye_length);
     }
     if (accepted != expected)
         fuzz::finding(accepted ? "a command line the C conversions refuse was accepted"

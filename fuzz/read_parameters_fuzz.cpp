@@ -12,10 +12,9 @@
 #include "energy/energy.h"
 #include "forcefield/forcefield.h"
 #include "fuzz_support.h"
-#include "run/exit_status.h"
-#include "run/fail.h"
-#include "run/run.h"
-#include "run/run_state.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 using namespace quenlix;
 
@@ -46,10 +45,7 @@ BoxEnergy run_with(const std::string& parfile)
     run.built = fixed_duplex();
     RunSettings& s = run.settings;
     s.filename = "fixed";
-    s.temperature = 300;
-    s.salt_molar = 0.1;
-    s.model_version = 2009;
-    set_solution_constants(run);
+    s.solution = solution_of(300, 0.1, 2009);
     s.parfile = parfile;
     s.nbox = 1;
     s.rcut = 50.0;
@@ -73,7 +69,7 @@ const BoxEnergy& reference_energy()
     static const BoxEnergy energy = [] {
         try {
             return run_with(QUENLIX_SOURCE_DIR "/examples/coarse_grain.param");
-        } catch (const FailExit&) {
+        } catch (const Failure&) {
             fuzz::finding("the shipped parameter file does not set up the duplex");
         }
     }();
@@ -97,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BoxEnergy energy;
     try {
         energy = run_with(path);
-    } catch (const FailExit& e) {
+    } catch (const Failure& e) {
         // A malformed file or a missing parameter stops the run with 1; an
         // input this small must never need more memory than there is.
         if (e.status != exit_usage)

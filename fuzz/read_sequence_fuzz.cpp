@@ -7,9 +7,9 @@
 
 #include "builder/builder.h"
 #include "fuzz_support.h"
-#include "run/exit_status.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 using namespace quenlix;
 
@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     load_site_geometry(run);
     try {
         read_sequence(run, path);
-    } catch (const FailExit& e) {
+    } catch (const Failure& e) {
         if (e.status != exit_no_memory || !bases.empty())
             fuzz::finding("the sequence reader refused a file that holds bases");
         return 0;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             fuzz::finding("a built site has no finite position or no site type");
     try {
         build_topology(run);
-    } catch (const FailExit& e) {
+    } catch (const Failure& e) {
         if (e.status != exit_bond_count || b.nbp != 1)
             fuzz::finding("the bonded lists were refused for a duplex of more than one base pair");
         return 0;

@@ -1,12 +1,14 @@
 // Helpers shared by the tests: running the built binary, scratch directories,
-// and death tests that read a stage's message from standard output.
+// and the failures that stages throw.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <regex>
 #include <string>
 #include <vector>
+
+#include "core/fail.h"
 
 namespace quenlix::test {
 
@@ -43,15 +45,28 @@ bool file_exists(const std::string& path);
 std::string source_dir();
 std::string test_data(const std::string& name);
 
+// The Failure that `action` throws; status -1 and the message "returned"
+// when it returns.
+template <class Action>
+::quenlix::Failure failure_of(Action&& action)
+{
+    try {
+        action();
+    } catch (const ::quenlix::Failure& failure) {
+        return failure;
+    }
+    return ::quenlix::Failure(-1, "returned");
+}
+
 } // namespace quenlix::test
 
-// A death test whose message is read from standard output: the statement runs
-// with standard output sent to standard error, which the death test captures.
-#define EXPECT_EXIT_STDOUT(statement, status, regex)                                                 \
-    EXPECT_EXIT(                                                                                     \
-        {                                                                                            \
-            ::fflush(stdout);                                                                        \
-            ::dup2(2, 1);                                                                            \
-            statement;                                                                               \
-        },                                                                                           \
-        ::testing::ExitedWithCode(status), regex)
+// The failure `statement` throws, checked for its status and for a message
+// that `pattern` (ECMAScript) finds; a statement that returns is a failure of
+// the test.
+#define EXPECT_FAILURE(statement, expected_status, pattern)                                            \
+    do {                                                                                             \
+        const ::quenlix::Failure failure_ = ::quenlix::test::failure_of([&] { statement; });        \
+        EXPECT_EQ(failure_.status, (expected_status)) << failure_.message;                           \
+        EXPECT_TRUE(::std::regex_search(failure_.message, ::std::regex(pattern)))                      \
+            << "message: " << failure_.message << "\nexpected to match: " << (pattern);               \
+    } while (0)

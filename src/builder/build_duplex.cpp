@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "builder/builder.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 

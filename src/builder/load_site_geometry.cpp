@@ -1,7 +1,7 @@
 // load_site_geometry: where each kind of coarse-grain site sits in the frame of
 // its base pair, with its mass, charge and type number.
 #include "builder/builder.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "contacts/contacts.h"
-#include "energy/cell_grid.h"
-#include "energy/geometry.h"
-#include "run/exit_status.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/cell_grid.h"
+#include "core/geometry.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -152,7 +152,7 @@ int contact_kind(const RunState& run, int box, double r2, int i, int k, int imol
         return contact_pair_gc;
     if (is_base(type_i) && is_base(type_k))
         return contact_mismatch;
-    if (run.settings.model_version == 2009 && type_i == type_sugar && type_k == type_sugar)
+    if (run.settings.solution.model_version == 2009 && type_i == type_sugar && type_k == type_sugar)
         return imol_i == imol_k ? contact_sugar_far : contact_none;
     return contact_none;
 }
@@ -163,7 +163,7 @@ void read_dnagolik(RunState& run, int box, const std::vector<double>& rx, const 
     const std::size_t b = std::size_t(box);
     SystemState& sys = run.sys;
     ContactTables& contacts = run.contacts;
-    const int model = run.settings.model_version;
+    const int model = run.settings.solution.model_version;
 
     if (sys.table.size() <= b)
         sys.table.resize(b + 1);

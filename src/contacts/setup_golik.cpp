@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "contacts/contacts.h"
-#include "energy/geometry.h"
+#include "core/geometry.h"
 #include "forcefield/forcefield.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -19,7 +19,7 @@ void setup_golik(RunState& run)
     for (int b = 0; b < run.settings.nbox; ++b) {
         GolikParams& g = run.contacts.golik[std::size_t(b)];
         g.site_count = run.built.nsite;
-        g.epsilon = run.settings.model_version == 2007 ? 0.26 : 0.184; // kcal/mol
+        g.epsilon = run.settings.solution.model_version == 2007 ? 0.26 : 0.184; // kcal/mol
         g.epsilon = g.epsilon * 4.184;
         g.contact_cutoff = 9.0;
         g.mean_contact_distance = 0;

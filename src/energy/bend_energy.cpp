@@ -2,8 +2,8 @@
 #include <cstddef>
 
 #include "energy/energy.h"
-#include "energy/geometry.h"
-#include "run/run_state.h"
+#include "core/geometry.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -13,7 +13,7 @@ double bend_energy(const RunState& run, int box)
     const std::vector<Bend>& bend = run.sys.bend[std::size_t(box)];
     const int nbend = run.sys.nbend[std::size_t(box)];
     const double eps = run.contacts.golik[std::size_t(box)].epsilon;
-    const double ktheta = run.settings.model_version == 2009 ? 1400.0 * eps : 200.0 * eps; // kJ/mol/rad²
+    const double ktheta = run.settings.solution.model_version == 2009 ? 1400.0 * eps : 200.0 * eps; // kJ/mol/rad²
 
     double energy = 0;
     for (int n = 0; n < nbend; ++n) {

@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "energy/energy.h"
-#include "energy/geometry.h"
-#include "run/run_state.h"
+#include "core/geometry.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "energy/cell_grid.h"
+#include "core/cell_grid.h"
 #include "energy/energy.h"
-#include "run/exit_status.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 

@@ -3,10 +3,11 @@
 
 #include <vector>
 
+#include "energy/solution.h"
+
 namespace quenlix {
 
 struct RunState;
-struct RunSettings;
 
 struct BoxEnergy {
     double e_total = 0;           // kJ/mol
@@ -45,7 +46,7 @@ NonbondedSums nonbonded_energy(const RunState& run, int box);
 // `dielectric`, `debye_length` and `salt_molar` of `conditions`, the others
 // are taken from `fixed` (a result of nonbonded_energy). The result is
 // bit-identical to nonbonded_energy run under those conditions.
-NonbondedSums nonbonded_solution_terms(const RunState& run, int box, const RunSettings& conditions,
+NonbondedSums nonbonded_solution_terms(const RunState& run, int box, const Solution& conditions,
                                        const NonbondedSums& fixed);
 
 // A listed pair within the cut-off that receives electrostatics, with a
@@ -76,7 +77,7 @@ SolutionPairs solution_pairs(const RunState& run, int box);
 // As the overload above, from the list: the same additions in the same order,
 // so bit-identical to nonbonded_energy under `conditions`, at the cost of one
 // exponential per charged pair.
-NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs& pairs, const RunSettings& conditions,
+NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs& pairs, const Solution& conditions,
                                        const NonbondedSums& fixed);
 // The six non-bonded fields of an energy record, out and back in.
 NonbondedSums nonbonded_part(const BoxEnergy& e);
@@ -85,5 +86,7 @@ void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb);
 void reset_energy(RunState& run);
 void compute_energy(RunState& run, int box);
 void sum_energy(RunState& run, int box);
+// The total of a record: the bonded terms, then the non-bonded sum.
+double total_energy(const BoxEnergy& e);
 
 } // namespace quenlix

@@ -2,8 +2,8 @@
 #include <cstddef>
 
 #include "energy/energy.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -43,11 +43,16 @@ void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb)
     e.e_solvent = nb.e_solvent;
 }
 
+double total_energy(const BoxEnergy& e)
+{
+    double bonded = (e.e_bend + e.e_bond) + e.e_torsion;
+    return bonded + e.e_nonbonded;
+}
+
 void sum_energy(RunState& run, int box)
 {
     BoxEnergy& e = run.energy[std::size_t(box)];
-    double bonded = (e.e_bend + e.e_bond) + e.e_torsion;
-    e.e_total = bonded + e.e_nonbonded;
+    e.e_total = total_energy(e);
 }
 
 } // namespace quenlix

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "energy/energy.h"
-#include "run/exit_status.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -36,14 +36,14 @@ double nonbonded_total(const NonbondedSums& s)
 double solvent_epsilon(const RunState& run, int box)
 {
     const double eps = run.contacts.golik[std::size_t(box)].epsilon;
-    return run.settings.model_version == 2009 ? 0.504982 * eps : 0.0;
+    return run.settings.solution.model_version == 2009 ? 0.504982 * eps : 0.0;
 }
 
 // Salt factor of the solvent-induced term at `salt_molar` mol/L, 0 under model 2007.
 double salt_factor(const RunState& run, double salt_molar)
 {
     const double c = salt_molar;
-    return run.settings.model_version == 2009 ? 0.474876 * (1.0 + 1.0 / (10.9553 * c + 0.148378)) : 0.0;
+    return run.settings.solution.model_version == 2009 ? 0.474876 * (1.0 + 1.0 / (10.9553 * c + 0.148378)) : 0.0;
 }
 
 // Length dependence of the solvent-induced depth for strands of n residues.
@@ -89,7 +89,7 @@ double charge_product(const std::vector<SiteParams>& pott, int j, int k)
 // One pass over the neighbour list of `box`, every term.
 NonbondedSums nonbonded_pass(const RunState& run, int box)
 {
-    const RunSettings& cond = run.settings;
+    const Solution& cond = run.settings.solution;
     const SystemState& sys = run.sys;
     const std::vector<Atom>& atom = sys.atom[std::size_t(box)];
     const std::vector<SiteParams>& pott = sys.pott[std::size_t(box)];
@@ -97,7 +97,7 @@ NonbondedSums nonbonded_pass(const RunState& run, int box)
     const NeighborList& nl = sys.nlist[std::size_t(box)];
     const int nsite = sys.box[std::size_t(box)].nsite;
     const double rc2 = sys.box[std::size_t(box)].rc2;
-    const bool model_2009 = run.settings.model_version == 2009;
+    const bool model_2009 = run.settings.solution.model_version == 2009;
 
     const double eps = run.contacts.golik[std::size_t(box)].epsilon;
     const double eps_at = model_2009 ? 2.0 * eps : (4.0 * eps + 4.0 * eps) / 3.0;
@@ -222,7 +222,7 @@ void collect_solution_pairs(const RunState& run, int box, SolutionPairs& out)
     const NeighborList& nl = sys.nlist[std::size_t(box)];
     const int nsite = sys.box[std::size_t(box)].nsite;
     const double rc2 = sys.box[std::size_t(box)].rc2;
-    const bool model_2009 = run.settings.model_version == 2009;
+    const bool model_2009 = run.settings.solution.model_version == 2009;
 
     for (int j = 0; j + 1 < nsite; ++j) {
         const Atom& aj = atom[std::size_t(j)];
@@ -270,7 +270,7 @@ SolutionPairs solution_pairs(const RunState& run, int box)
     return pairs;
 }
 
-NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs& pairs, const RunSettings& conditions,
+NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs& pairs, const Solution& conditions,
                                        const NonbondedSums& fixed)
 {
     // The same products, grouped as the full pass groups them:
@@ -295,7 +295,7 @@ NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs&
     return sums;
 }
 
-NonbondedSums nonbonded_solution_terms(const RunState& run, int box, const RunSettings& conditions,
+NonbondedSums nonbonded_solution_terms(const RunState& run, int box, const Solution& conditions,
                                        const NonbondedSums& fixed)
 {
     return nonbonded_solution_terms(run, solution_pairs(run, box), conditions, fixed);

@@ -3,8 +3,8 @@
 #include <cstddef>
 
 #include "energy/energy.h"
-#include "energy/geometry.h"
-#include "run/run_state.h"
+#include "core/geometry.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -14,7 +14,7 @@ double torsion_energy(const RunState& run, int box)
     const std::vector<Torsion>& tors = run.sys.tors[std::size_t(box)];
     const int ntors = run.sys.ntors[std::size_t(box)];
     const double eps = run.contacts.golik[std::size_t(box)].epsilon;
-    const double kphi = run.settings.model_version == 2009 ? 28.0 * eps : 4.0 * eps; // kJ/mol
+    const double kphi = run.settings.solution.model_version == 2009 ? 28.0 * eps : 4.0 * eps; // kJ/mol
 
     double energy = 0;
     for (int n = 0; n < ntors; ++n) {

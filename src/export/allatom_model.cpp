@@ -6,8 +6,8 @@
 #include "export/export.h"
 #include "files/allatom_placement.h"
 #include "files/number_format.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 

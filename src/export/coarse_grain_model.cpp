@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "export/export.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 

@@ -7,9 +7,9 @@
 
 #include "builder/builder.h"
 #include "export/export.h"
-#include "run/exit_status.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -43,6 +43,7 @@ const char usage_text[] =
     "without bases (11) or of one base pair (20) ends as it does in quenlix.\n";
 
 struct ExportOptions {
+    bool help = false; // -h or --help: print the usage text, nothing else
     std::string seqfile;
     std::string base; // output base name
 };
@@ -61,9 +62,8 @@ ExportOptions parse_options(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (!options_done && (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)) {
-            std::fputs(usage_text, stdout);
-            std::fflush(stdout);
-            std::exit(exit_ok);
+            options.help = true;
+            return options;
         } else if (!options_done && std::strcmp(arg, "--") == 0) {
             options_done = true;
         } else if (!options_done && (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0)) {
@@ -123,11 +123,14 @@ bool write_model_files(const ExportModel& model, const std::string& stem, const 
     return written;
 }
 
-} // namespace
-
-int run_export(int argc, char** argv)
+int export_files(int argc, char** argv)
 {
     ExportOptions options = parse_options(argc, argv);
+    if (options.help) {
+        std::fputs(usage_text, stdout);
+        std::fflush(stdout);
+        return exit_ok;
+    }
 
     std::FILE* probe = std::fopen(options.seqfile.c_str(), "r");
     if (probe == nullptr)
@@ -165,6 +168,19 @@ int run_export(int argc, char** argv)
 
     std::fflush(stdout);
     return all_written ? exit_ok : exit_write_failed;
+}
+
+} // namespace
+
+int run_export(int argc, char** argv)
+{
+    try {
+        return export_files(argc, argv);
+    } catch (const Failure& failure) {
+        std::fflush(stdout);
+        std::fputs(failure.message.c_str(), stderr);
+        return failure.status;
+    }
 }
 
 } // namespace quenlix

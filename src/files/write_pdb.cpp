@@ -5,7 +5,7 @@
 #include "files/files.h"
 #include "files/number_format.h"
 #include "files/text_output.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "forcefield/forcefield.h"
-#include "run/exit_status.h"
-#include "run/fail.h"
-#include "run/run_state.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 

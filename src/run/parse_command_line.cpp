@@ -7,10 +7,11 @@
 #include <cstring>
 #include <system_error>
 
-#include "run/exit_status.h"
-#include "run/fail.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "energy/solution.h"
 #include "run/run.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -64,8 +65,6 @@ bool read_int(const char* text, int& value)
     return r.ec == std::errc() && r.ptr != first;
 }
 
-bool finite_positive(double v) { return std::isfinite(v) && v > 0; }
-
 } // namespace
 
 // Besides a missing or unreadable number, a solution that has no physical
@@ -80,52 +79,20 @@ void parse_command_line(RunState& run, int argc, char** argv)
     const char* program = argc > 0 && argv[0] != nullptr ? argv[0] : "quenlix";
     if (argc != 5)
         usage(program);
+    double temperature = 0;
+    double salt_mM = 0;
+    int model_version = 0;
+    if (!read_double(argv[2], temperature) || !read_double(argv[3], salt_mM))
+        usage(program);
+    if (!read_int(argv[4], model_version) || (model_version != 2007 && model_version != 2009))
+        usage(program);
     RunSettings& s = run.settings;
-    if (!read_double(argv[2], s.temperature) || !read_double(argv[3], s.salt_molar))
-        usage(program);
-    if (!read_int(argv[4], s.model_version) || (s.model_version != 2007 && s.model_version != 2009))
-        usage(program);
     s.filename = argv[1];
-
-    s.salt_molar = s.salt_molar * 0.001; // mmol/L as given, mol/L from here on
     s.parfile = "coarse_grain.param";
-    set_solution_constants(run);
-    if (solution_fault(s) != SolutionFault::none)
+    // mmol/L as given, mol/L from here on
+    s.solution = solution_of(temperature, salt_mM * 0.001, model_version);
+    if (solution_fault(s.solution) != SolutionFault::none)
         usage(program);
-}
-
-SolutionFault solution_fault(const RunSettings& s)
-{
-    if (!finite_positive(s.temperature))
-        return SolutionFault::temperature;
-    if (!std::isfinite(s.salt_molar))
-        return SolutionFault::salt;
-    if (!finite_positive(s.dielectric))
-        return SolutionFault::dielectric;
-    if (!finite_positive(s.debye_length))
-        return SolutionFault::debye_length;
-    return SolutionFault::none;
-}
-
-void set_solution_constants(RunState& run)
-{
-    RunSettings& s = run.settings;
-    const double t = s.temperature;
-    const double c = s.salt_molar;
-    s.kT = t * 8.31440869379 * 0.001; // gas constant in J/(mol K), to kJ/mol
-    if (s.model_version == 2009) {
-        s.dielectric = (249.4 - 0.788 * t + 7.2e-4 * (t * t)) *
-                       (1 - 0.2551 * c + 0.05151 * (c * c) - 0.006889 * (c * c * c));
-        if (c == 0)
-            s.debye_length = 78.0;
-        else
-            s.debye_length = std::sqrt(s.kT * s.dielectric / (c * 2.1027611900373723e31) * 1e30);
-    } else {
-        s.dielectric = 78.0;
-        // Below 1e-7 mol/L (zero and negative included) the salt is taken as 1e-7 mol/L.
-        double salt_term = c > 1e-7 ? c * 18618242508.813437 : 1861.8242508813437;
-        s.debye_length = std::sqrt(t * 5.742153847849380e-9 / salt_term * 1e17);
-    }
 }
 
 } // namespace quenlix

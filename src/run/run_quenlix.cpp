@@ -2,10 +2,11 @@
 #include <cstdio>
 #include <new>
 
-#include "run/exit_status.h"
-#include "run/fail.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "pipeline/pipeline.h"
 #include "run/run.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -27,38 +28,23 @@ void run_stages(RunState& run, int argc, char** argv)
 
 } // namespace
 
-void set_up_energy(RunState& run)
-{
-    run.settings.nbox = 1;
-    run.settings.rcut = 50.0;
-    run.settings.rlist = 52.0;
-    reset_energy(run);
-    read_parameters(run);
-    setup_system(run);
-    setlj(run);
-    setup_golik(run);
-    build_nlist(run, 0);
-}
-
-void set_up_and_evaluate_energy(RunState& run)
-{
-    set_up_energy(run);
-    compute_energy(run, 0);
-    sum_energy(run, 0);
-
-    run.params.nbfix_prop.clear();
-    run.params.nbfix_prop.shrink_to_fit();
-}
-
 int run_quenlix(int argc, char** argv)
 {
     RunState run;
     try {
         run_stages(run, argc, argv);
+    } catch (const Failure& failure) {
+        // quenlix prints its failures on standard output, after whatever the
+        // run has printed so far.
+        std::fputs(failure.message.c_str(), stdout);
+        std::fflush(stdout);
+        return failure.status;
     } catch (const std::bad_alloc&) {
         // Tables with a message of their own report it where they are made;
         // any other allocation that fails lands here.
-        fail(exit_no_memory, "ERROR: cannot allocate memory for run\n");
+        std::fputs("ERROR: cannot allocate memory for run\n", stdout);
+        std::fflush(stdout);
+        return exit_no_memory;
     }
     // The report is the result of the run: when it could not be written
     // (a full disk, a file-size limit) the run did not complete.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "energy/energy.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 
 namespace quenlix {
@@ -25,12 +25,11 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
 {
     // The full evaluation of the set-up supplies every term that the
     // solution does not change.
-    const BoxEnergy full = run.energy[0];
+    const BoxEnergy& full = run.energy[0];
     const NonbondedSums fixed = nonbonded_part(full);
     // Only the pairs that carry a solution-dependent term are visited per condition.
     const SolutionPairs pairs = solution_pairs(run, 0);
 
-    RunSettings conditions = run.settings;
     const std::size_t total = rows.size();
     std::size_t shown_percent = 101;
     for (std::size_t i = 0; i < total; ++i) {
@@ -39,17 +38,11 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
             shown_percent = i * 100 / total;
             show(i + 1, total);
         }
-        apply_condition(conditions, row);
-        NonbondedSums nb = nonbonded_solution_terms(run, pairs, conditions, fixed);
-
-        // The library's own total: its record, its sum.
-        BoxEnergy& e = run.energy[0];
-        e = full;
-        set_nonbonded_part(e, nb);
-        sum_energy(run, 0);
+        BoxEnergy e = full;
+        set_nonbonded_part(e, nonbonded_solution_terms(run, pairs, row.solution, fixed));
+        e.e_total = total_energy(e);
         row.energy = e;
     }
-    run.energy[0] = full;
     if (show_progress) {
         show(total, total);
         std::fputc('\n', stderr);

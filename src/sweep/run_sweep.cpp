@@ -7,8 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "run/exit_status.h"
-#include "run/run_state.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 
 namespace quenlix {
@@ -36,7 +37,7 @@ bool check_conditions(const std::vector<SweepRow>& rows)
             continue;
         if (++refused <= refusals_listed)
             std::fprintf(stderr, "quenlix-sweep: refused condition temperature %s K, salt %s mM: %s\n",
-                         shortest(row.temperature).c_str(), shortest(row.salt_mM).c_str(), problem.c_str());
+                         shortest(row.solution.temperature).c_str(), shortest(row.salt_mM).c_str(), problem.c_str());
     }
     if (refused > refusals_listed)
         std::fprintf(stderr, "quenlix-sweep: %zu more conditions refused\n", refused - refusals_listed);
@@ -111,22 +112,13 @@ int sweep(int argc, char** argv, const char* version)
         return sweep_exit_output;
     }
 
-    // Standard output carries the table alone: the stages' messages (the
-    // texts of quenlix) are sent to standard error.
-    std::fflush(stdout);
-    int data_fd = ::dup(STDOUT_FILENO);
-    if (data_fd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "quenlix-sweep: cannot write standard output\n");
-        return sweep_exit_output;
-    }
-
     const bool show_progress = rows.size() >= progress_threshold && ::isatty(STDERR_FILENO) == 1;
     if (show_progress)
         std::fprintf(stderr, "quenlix-sweep: setting up the duplex of %s\n", o.seqfile.c_str());
     RunState run;
     set_up_sweep(run, o, rows.front());
     evaluate_sweep(run, rows, show_progress);
-    if (!write_table(o, run, rows, data_fd, error)) {
+    if (!write_table(o, run, rows, STDOUT_FILENO, error)) {
         std::fprintf(stderr, "quenlix-sweep: cannot write %s\n", error.c_str());
         return sweep_exit_output;
     }
@@ -139,6 +131,11 @@ int run_sweep(int argc, char** argv, const char* version)
 {
     try {
         return sweep(argc, argv, version);
+    } catch (const Failure& failure) {
+        // The stages' messages are the texts of quenlix, on standard error so
+        // that standard output carries the table alone.
+        std::fputs(failure.message.c_str(), stderr);
+        return failure.status;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "ERROR: cannot allocate memory for sweep\n");
         return exit_no_memory;

@@ -1,7 +1,7 @@
 // set_up_sweep: everything of a quenlix run that does not depend on the
 // temperature or the salt, done once for the whole sweep.
-#include "run/run.h"
-#include "run/run_state.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 
 namespace quenlix {
@@ -10,11 +10,8 @@ void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
 {
     RunSettings& s = run.settings;
     s.filename = options.seqfile;
-    s.model_version = options.model_version;
-    s.temperature = first.temperature;
-    s.salt_molar = first.salt_molar;
     s.parfile = "coarse_grain.param";
-    set_solution_constants(run);
+    s.solution = first.solution;
 
     if (options.write_structures)
         build_and_write(run);

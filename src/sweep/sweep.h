@@ -11,7 +11,6 @@
 namespace quenlix {
 
 struct RunState;
-struct RunSettings;
 
 // Statuses of quenlix-sweep besides those the run's stages end with.
 inline constexpr int sweep_exit_refused = 1; // a condition without physical constants
@@ -44,13 +43,9 @@ struct SweepCommand {
 
 // One condition of the sweep and, once evaluated, its energy.
 struct SweepRow {
-    double temperature = 0;  // K
-    double salt_mM = 0;      // mmol/L, as given
-    double salt_molar = 0;   // mol/L
-    double kT = 0;           // kJ/mol
-    double dielectric = 0;   // relative permittivity
-    double debye_length = 0; // Å
-    BoxEnergy energy;        // kJ/mol, every field
+    double salt_mM = 0; // mmol/L, as given
+    Solution solution;  // temperature, salt in mol/L and their constants
+    BoxEnergy energy;   // kJ/mol, every field
 };
 
 // A comma-separated list of numbers and ranges start:stop:step, appended to
@@ -66,10 +61,6 @@ std::vector<SweepRow> sweep_conditions(const SweepOptions& options);
 
 // Why quenlix would refuse this condition, or "" if it has physical constants.
 std::string condition_problem(const SweepRow& row);
-
-// The solution of `row` in `settings`: temperature, salt_molar, kT,
-// dielectric and debye_length.
-void apply_condition(RunSettings& settings, const SweepRow& row);
 
 // Builds the duplex of options.seqfile and sets up everything that does not
 // depend on the solution, then evaluates it fully under `first` (the first

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
-#include "run/run_state.h"
+#include "energy/solution.h"
 #include "sweep/sweep.h"
 
 namespace quenlix {
@@ -28,42 +27,23 @@ std::vector<SweepRow> sweep_conditions(const SweepOptions& options)
 {
     std::vector<SweepRow> rows;
     rows.reserve(options.temperatures.size() * options.salts_mM.size());
-    RunState scratch;
-    RunSettings& s = scratch.settings;
-    s.model_version = options.model_version;
     for (double t : options.temperatures) {
         for (double n : options.salts_mM) {
-            s.temperature = t;
-            s.salt_molar = n * 0.001; // mmol/L to mol/L, as the command line of quenlix converts it
-            set_solution_constants(scratch);
             SweepRow row;
-            row.temperature = t;
             row.salt_mM = n;
-            row.salt_molar = s.salt_molar;
-            row.kT = s.kT;
-            row.dielectric = s.dielectric;
-            row.debye_length = s.debye_length;
+            // mmol/L to mol/L, as the command line of quenlix converts it
+            row.solution = solution_of(t, n * 0.001, options.model_version);
             rows.push_back(row);
         }
     }
     return rows;
 }
 
-void apply_condition(RunSettings& settings, const SweepRow& row)
-{
-    settings.temperature = row.temperature;
-    settings.salt_molar = row.salt_molar;
-    settings.kT = row.kT;
-    settings.dielectric = row.dielectric;
-    settings.debye_length = row.debye_length;
-}
-
 // The test quenlix makes of its own command line; it refuses such a
 // solution with its usage text.
 std::string condition_problem(const SweepRow& row)
 {
-    RunSettings s;
-    apply_condition(s, row);
+    const Solution& s = row.solution;
     switch (solution_fault(s)) {
     case SolutionFault::none:
         break;
@@ -72,9 +52,9 @@ std::string condition_problem(const SweepRow& row)
     case SolutionFault::salt:
         return "the salt concentration must be finite";
     case SolutionFault::dielectric:
-        return "the dielectric constant " + would_be(row.dielectric, "") + "; it must be finite and positive";
+        return "the dielectric constant " + would_be(s.dielectric, "") + "; it must be finite and positive";
     case SolutionFault::debye_length:
-        return "the Debye length " + would_be(row.debye_length, " Å") + "; it must be finite and positive";
+        return "the Debye length " + would_be(s.debye_length, " Å") + "; it must be finite and positive";
     }
     return "";
 }

@@ -19,8 +19,8 @@ void append_csv_row(std::string& out, const SweepRow& row)
 {
     const BoxEnergy& e = row.energy;
     const double fields[] = {
-        row.temperature,  row.salt_mM,          row.salt_molar,       row.kT,        row.dielectric,
-        row.debye_length, e.e_bond,             e.e_bend,             e.e_torsion,   e.e_stacking,
+        row.solution.temperature,  row.salt_mM,          row.solution.salt_molar,       row.solution.kT,        row.solution.dielectric,
+        row.solution.debye_length, e.e_bond,             e.e_bend,             e.e_torsion,   e.e_stacking,
         e.e_base_pairing, e.e_excluded_volume,  e.e_electrostatic,    e.e_solvent,   e.e_total,
     };
     bool first = true;

@@ -56,12 +56,12 @@ void append_json_row(std::string& out, const SweepRow& row, bool first)
         const char* key;
         double value;
     } fields[] = {
-        {"temperature", row.temperature},
+        {"temperature", row.solution.temperature},
         {"salt_mM", row.salt_mM},
-        {"salt_molar", row.salt_molar},
-        {"kT", row.kT},
-        {"dielectric", row.dielectric},
-        {"debye_length", row.debye_length},
+        {"salt_molar", row.solution.salt_molar},
+        {"kT", row.solution.kT},
+        {"dielectric", row.solution.dielectric},
+        {"debye_length", row.solution.debye_length},
         {"e_bond", e.e_bond},
         {"e_bend", e.e_bend},
         {"e_torsion", e.e_torsion},

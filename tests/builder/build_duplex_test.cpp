@@ -5,7 +5,7 @@
 
 #include "builder/builder.h"
 #include "fixtures/duplex_fixture.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {

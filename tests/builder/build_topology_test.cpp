@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "builder/builder.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -154,7 +154,7 @@ TEST(BuildTopologyDeathTest, FewerThanTwoBasePairsStopTheRun)
 {
     for (int n : {1, 0}) {
         SCOPED_TRACE(n);
-        EXPECT_EXIT_STDOUT(topology_for(n), 20, "^There is a problem with the number of bonds\n$");
+        EXPECT_FAILURE(topology_for(n), 20, "^There is a problem with the number of bonds\n$");
     }
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "builder/builder.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -79,7 +79,7 @@ TEST(ReadSequenceDeath, FileWithoutBasesEndsTheRun)
         ScratchDir dir;
         write_file(dir.file("seq"), contents);
         RunState run;
-        EXPECT_EXIT_STDOUT(read_sequence(run, dir.file("seq")), 11,
+        EXPECT_FAILURE(read_sequence(run, dir.file("seq")), 11,
                            "^ERROR: cannot allocate memory for atom\n$");
     }
 }
@@ -89,7 +89,7 @@ TEST(ReadSequenceDeath, ReadErrorEndsTheRun)
 {
     ScratchDir dir;
     RunState run;
-    EXPECT_EXIT_STDOUT(read_sequence(run, dir.path), 1,
+    EXPECT_FAILURE(read_sequence(run, dir.path), 1,
                        "^The file " + dir.path + " does not exist or cannot be opened.\n$");
 }
 

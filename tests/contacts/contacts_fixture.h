@@ -12,7 +12,7 @@
 #include "contacts/contacts.h"
 #include "forcefield/forcefield.h"
 #include "fixtures/duplex_fixture.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix::test {
 
@@ -28,7 +28,7 @@ struct HandSite {
 inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, int nbp = 0)
 {
     RunState run;
-    run.settings.model_version = model_version;
+    run.settings.solution.model_version = model_version;
     run.settings.nbox = 1;
     run.built.nbp = nbp;
     const int n = int(sites.size());

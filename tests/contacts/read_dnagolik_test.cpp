@@ -15,7 +15,7 @@
 #include "contacts/contacts.h"
 #include "contacts/contacts_fixture.h"
 #include "forcefield/forcefield.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -193,10 +193,10 @@ TEST(ReadDnagolik, FullTemporaryArrayStopsAtTheNextPair)
     // 1000 entries fill the array of a zero-length sequence. Full at the end
     // of row 0: the next pair is (1, 2).
     RunState end_of_row = bonded_chain(1001, star(0, 1000), 0);
-    EXPECT_EXIT_STDOUT(read_box(end_of_row), 12, "^Increase TMPSIZE in read_dnagolik\\. a=1\n$");
+    EXPECT_FAILURE(read_box(end_of_row), 12, "^Increase TMPSIZE in read_dnagolik\\. a=1\n$");
     // Full inside row 0: the next pair is (0, 1001).
     RunState inside_row = bonded_chain(1002, star(0, 1000), 0);
-    EXPECT_EXIT_STDOUT(read_box(inside_row), 12, "^Increase TMPSIZE in read_dnagolik\\. a=0\n$");
+    EXPECT_FAILURE(read_box(inside_row), 12, "^Increase TMPSIZE in read_dnagolik\\. a=0\n$");
     // Full with the very last pair: nothing is left to examine.
     auto bonds = star(0, 999);
     bonds.emplace_back(999, 1000);
@@ -212,7 +212,7 @@ TEST(ReadDnagolik, FullHashBucket)
     read_box(fits);
     EXPECT_EQ(fits.sys.table[0][0].entry.size(), 1000u);
     RunState over = bonded_chain(1002, star(0, 1001), 1);
-    EXPECT_EXIT_STDOUT(read_box(over), 12,
+    EXPECT_FAILURE(read_box(over), 12,
                        "^The hash table isn't big enough\\. Increase 'hashsize' in read_golik\\. i=1000, xintN\\[k\\]=1001\n$");
 }
 
@@ -266,7 +266,7 @@ Found double_loop(const RunState& run)
                 found.entries.push_back({i, k, kind, std::sqrt(r2) * inv});
                 s += std::sqrt(r2);
                 c += 1;
-            } else if (run.settings.model_version == 2009 && a.type == 2 && b.type == 2 && a.imol == b.imol) {
+            } else if (run.settings.solution.model_version == 2009 && a.type == 2 && b.type == 2 && a.imol == b.imol) {
                 found.entries.push_back({i, k, contact_sugar_far, 0});
             }
         }
@@ -304,7 +304,7 @@ Outcome expect_as_double_loop(const std::string& sequence, int model)
     }
     const Found want = double_loop(measured);
     if (want.full_at >= 0) {
-        EXPECT_EXIT_STDOUT(setup_golik(run), 12,
+        EXPECT_FAILURE(setup_golik(run), 12,
                            "^Increase TMPSIZE in read_dnagolik\\. a=" + std::to_string(want.full_at) + "\n$");
         return {int(want.entries.size()), want.full_at};
     }

@@ -7,7 +7,7 @@
 #include "contacts/contacts.h"
 #include "contacts/contacts_fixture.h"
 #include "energy/energy.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {

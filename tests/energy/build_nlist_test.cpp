@@ -339,7 +339,7 @@ TEST(BuildNlist, AThousandPartnersFit)
 
 TEST(BuildNlistDeathTest, TheThousandAndFirstPartnerEndsTheRun)
 {
-    EXPECT_EXIT_STDOUT(
+    EXPECT_FAILURE(
         {
             RunState run = crowded(1002);
             build_nlist(run, 0);

@@ -10,8 +10,8 @@
 #include "contacts/contacts.h"
 #include "fixtures/duplex_fixture.h"
 #include "forcefield/forcefield.h"
-#include "run/run.h"
-#include "run/run_state.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -28,11 +28,11 @@ inline RunState make_box(const std::vector<SiteSpec>& sites, int model_version, 
 {
     RunState run;
     RunSettings& set = run.settings;
-    set.model_version = model_version;
-    set.temperature = 300;
-    set.salt_molar = 0.1;
-    set.dielectric = model_version == 2009 ? 75.85486082 : 78.0;
-    set.debye_length = model_version == 2009 ? 9.485779892 : 9.618972831;
+    set.solution.model_version = model_version;
+    set.solution.temperature = 300;
+    set.solution.salt_molar = 0.1;
+    set.solution.dielectric = model_version == 2009 ? 75.85486082 : 78.0;
+    set.solution.debye_length = model_version == 2009 ? 9.485779892 : 9.618972831;
     set.nbox = 1;
     set.rcut = 50.0;
     set.rlist = 52.0;
@@ -86,11 +86,8 @@ inline RunState built_duplex(const ScratchDir& dir, const std::string& sequence,
     RunSettings& set = run.settings;
     set.filename = dir.file("duplex.seq");
     write_file(set.filename, sequence + "\n");
-    set.temperature = temperature;
-    set.salt_molar = salt_mM * 0.001;
-    set.model_version = model;
+    set.solution = solution_of(temperature, salt_mM * 0.001, model);
     set.parfile = source_dir() + "/examples/coarse_grain.param";
-    set_solution_constants(run);
     build_and_write(run);
     set_up_energy(run);
     return run;

@@ -75,8 +75,8 @@ TEST(NonbondedEnergy, NativeContactKinds)
     for (int model : {2007, 2009})
         for (const Case& c : cases) {
             RunState run = make_box({{0, 0, 0, P, -1, 0}, {0, 0, r, P, -1, 0}}, model);
-            run.settings.dielectric = 78;
-            run.settings.debye_length = 9.618972831;
+            run.settings.solution.dielectric = 78;
+            run.settings.solution.debye_length = 9.618972831;
             set_pair(run, P, P, 2, 3.0);
             add_contact(run, 0, 1, c.kind, sigma);
             NonbondedSums e = evaluate(run);
@@ -232,15 +232,15 @@ TEST(NonbondedEnergy, SolutionTermsAloneMatchAFullPassBitForBit)
         }
         struct Conditions {
             double dielectric, debye_length, salt_molar;
-        } conditions[] = {{60.1, 4.2, 0.5}, {77.8, 78.0, 0.0}, {run.settings.dielectric, run.settings.debye_length,
-                                                                 run.settings.salt_molar}};
+        } conditions[] = {{60.1, 4.2, 0.5}, {77.8, 78.0, 0.0}, {run.settings.solution.dielectric, run.settings.solution.debye_length,
+                                                                 run.settings.solution.salt_molar}};
         for (const Conditions& c : conditions) {
             RunState other = run;
-            other.settings.dielectric = c.dielectric;
-            other.settings.debye_length = c.debye_length;
-            other.settings.salt_molar = c.salt_molar;
+            other.settings.solution.dielectric = c.dielectric;
+            other.settings.solution.debye_length = c.debye_length;
+            other.settings.solution.salt_molar = c.salt_molar;
             NonbondedSums full = nonbonded_energy(other, 0);
-            NonbondedSums part = nonbonded_solution_terms(run, 0, other.settings, base);
+            NonbondedSums part = nonbonded_solution_terms(run, 0, other.settings.solution, base);
             EXPECT_EQ(part.e_electrostatic, full.e_electrostatic);
             EXPECT_EQ(part.e_solvent, full.e_solvent);
             EXPECT_EQ(part.e_stacking, full.e_stacking);
@@ -309,11 +309,9 @@ TEST(NonbondedEnergy, SolutionPairsGiveTheFullPassBitForBitOnBuiltDuplexes)
                     continue; // refused under model 2009
                 SCOPED_TRACE(testing::Message() << c.temperature << " K, " << c.salt_mM << " mM");
                 RunState other = run;
-                other.settings.temperature = c.temperature;
-                other.settings.salt_molar = c.salt_mM * 0.001;
-                set_solution_constants(other);
+                other.settings.solution = solution_of(c.temperature, c.salt_mM * 0.001, model);
                 const NonbondedSums full = nonbonded_energy(other, 0);
-                const NonbondedSums got = nonbonded_solution_terms(run, pairs, other.settings, base);
+                const NonbondedSums got = nonbonded_solution_terms(run, pairs, other.settings.solution, base);
                 const struct {
                     const char* name;
                     double got, want;

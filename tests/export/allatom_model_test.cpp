@@ -7,7 +7,7 @@
 
 #include "export/export.h"
 #include "files/files.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "export/export.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix::test {
 

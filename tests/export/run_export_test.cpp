@@ -6,7 +6,7 @@
 
 #include "builder/builder.h"
 #include "files/files.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -57,7 +57,9 @@ TEST(RunExport, WrongCommandLines)
     for (const Case& c : cases) {
         CommandResult r = run_export(c.args, dir.path);
         EXPECT_EQ(r.status, 1) << c.message;
-        EXPECT_EQ(r.out.rfind(c.message, 0), 0u) << r.out;
+        // A companion's failures go to standard error.
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
     }
     for (const char* suffix : outputs)
         EXPECT_FALSE(file_exists(dir.file(std::string("s.seq") + suffix))) << suffix;

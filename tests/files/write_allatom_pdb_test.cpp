@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "files/files.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {

@@ -11,7 +11,7 @@
 
 #include "builder/builder.h"
 #include "files/files.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "files/site_records.h"
 #include "test_support.h"
 

@@ -14,7 +14,7 @@
 
 #include "builder/builder.h"
 #include "files/files.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {

@@ -11,7 +11,7 @@
 
 #include "forcefield/forcefield.h"
 #include "forcefield/forcefield_fixture.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {
@@ -190,7 +190,8 @@ TEST(AssignParametersDeathTest, TermWithoutParametersStopsTheRun)
         run.built.topo_nbond = int(run.built.topo_bond.size());
         run.built.topo_nbend = int(run.built.topo_bend.size());
         run.built.topo_ntors = int(run.built.topo_tors.size());
-        EXPECT_EXIT_STDOUT(setup_system(run), 1, exactly(c.message)) << c.what;
+        SCOPED_TRACE(c.what);
+        EXPECT_FAILURE(setup_system(run), 1, exactly(c.message));
     }
 }
 

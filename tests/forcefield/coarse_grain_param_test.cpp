@@ -6,7 +6,7 @@
 
 #include "builder/builder.h"
 #include "forcefield/forcefield.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {

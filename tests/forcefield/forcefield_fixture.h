@@ -7,7 +7,7 @@
 
 #include "fixtures/duplex_fixture.h"
 #include "forcefield/forcefield.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix::test {
 

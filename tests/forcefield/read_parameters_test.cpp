@@ -7,7 +7,7 @@
 
 #include "forcefield/forcefield.h"
 #include "forcefield/forcefield_fixture.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {
@@ -233,7 +233,8 @@ TEST(ReadParametersDeathTest, RefusesFilesItCannotReadSafely)
         const std::string path = dir.file("bad.param");
         write_file(path, c.text);
         const std::string message = "ERROR: configuration file " + path + c.message + "\n";
-        EXPECT_EXIT_STDOUT(read_file_at(path), 1, exactly(message)) << c.text;
+        SCOPED_TRACE(c.text);
+        EXPECT_FAILURE(read_file_at(path), 1, exactly(message));
     }
 }
 
@@ -251,7 +252,7 @@ TEST(ReadParametersDeathTest, MissingFileIsReported)
 {
     ScratchDir dir;
     const std::string path = dir.file("none.param");
-    EXPECT_EXIT_STDOUT(read_file_at(path), 1, exactly("ERROR: configuration file " + path + " does not exist!!!\n"));
+    EXPECT_FAILURE(read_file_at(path), 1, exactly("ERROR: configuration file " + path + " does not exist!!!\n"));
 }
 
 // The whole tool, in a directory without the parameter file: the structure

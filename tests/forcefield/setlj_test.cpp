@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "forcefield/forcefield.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {

@@ -11,7 +11,7 @@
 
 #include "forcefield/forcefield.h"
 #include "forcefield/forcefield_fixture.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {

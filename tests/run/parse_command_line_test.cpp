@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "run/run.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -42,13 +42,13 @@ TEST(SolutionConstants, WorkedValuesAt300K)
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.salt_mm << " mM, model " << r.model);
         RunState run = parsed({"seq", "300", std::to_string(r.salt_mm), std::to_string(r.model)});
-        const RunSettings& s = run.settings;
+        const Solution& s = run.settings.solution;
         EXPECT_EQ(s.temperature, 300.0);
         EXPECT_EQ(s.salt_molar, r.salt_mm * 0.001);
         EXPECT_NEAR(s.kT, r.kT, 5e-10);
         EXPECT_NEAR(s.dielectric, r.dielectric, r.dielectric_tol);
         EXPECT_NEAR(s.debye_length, r.debye_length, r.debye_tol);
-        EXPECT_EQ(s.parfile, "coarse_grain.param");
+        EXPECT_EQ(run.settings.parfile, "coarse_grain.param");
     }
 }
 
@@ -56,20 +56,20 @@ TEST(SolutionConstants, DilutionLimits)
 {
     // Model 2009: 78 Å only at exactly zero salt; any trace of salt takes the formula.
     RunState trace = parsed({"seq", "300", "0.001", "2009"});
-    const RunSettings& t = trace.settings;
+    const Solution& t = trace.settings.solution;
     EXPECT_DOUBLE_EQ(t.debye_length, std::sqrt(t.kT * t.dielectric / (21.027611900373723 * 1e-6)));
     EXPECT_GT(t.debye_length, 3000);
     EXPECT_LT(t.debye_length, 3100);
     // A salt too small for a double reads as zero: 78 Å exactly.
     RunState underflow = parsed({"seq", "300", "1e-400", "2009"});
-    EXPECT_EQ(underflow.settings.salt_molar, 0.0);
-    EXPECT_EQ(underflow.settings.debye_length, 78.0);
+    EXPECT_EQ(underflow.settings.solution.salt_molar, 0.0);
+    EXPECT_EQ(underflow.settings.solution.debye_length, 78.0);
     // Model 2007: zero and negative salt are both taken as 1e-7 mol/L, and so
     // are salts too small for a double or below its normal range.
     for (const char* salt : {"0", "-5", "0.0001", "1e-400", "1e-310"}) {
         SCOPED_TRACE(salt);
         RunState run = parsed({"seq", "300", salt, "2007"});
-        EXPECT_NEAR(run.settings.debye_length, 9618.972831, 5e-7);
+        EXPECT_NEAR(run.settings.solution.debye_length, 9618.972831, 5e-7);
     }
 }
 
@@ -91,9 +91,9 @@ TEST(ParseCommandLine, ReadsTheNumberAtTheStartOfEachArgument)
         SCOPED_TRACE(c.args[1] + " " + c.args[2] + " " + c.args[3]);
         RunState run = parsed(c.args);
         EXPECT_EQ(run.settings.filename, "seq.txt");
-        EXPECT_EQ(run.settings.temperature, c.temperature);
-        EXPECT_EQ(run.settings.salt_molar, c.salt_molar);
-        EXPECT_EQ(run.settings.model_version, c.model);
+        EXPECT_EQ(run.settings.solution.temperature, c.temperature);
+        EXPECT_EQ(run.settings.solution.salt_molar, c.salt_molar);
+        EXPECT_EQ(run.settings.solution.model_version, c.model);
     }
 }
 

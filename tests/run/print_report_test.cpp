@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix::test {
 namespace {
@@ -17,9 +17,9 @@ RunState reported(const std::string& sequence, int model)
     run.built.nbp = int(sequence.size());
     run.settings.filename = "seq.txt";
     run.settings.parfile = "coarse_grain.param";
-    run.settings.model_version = model;
-    run.settings.temperature = 300;
-    run.settings.salt_molar = 150 * 0.001;
+    run.settings.solution.model_version = model;
+    run.settings.solution.temperature = 300;
+    run.settings.solution.salt_molar = 150 * 0.001;
     run.energy.assign(1, BoxEnergy{});
     return run;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 #include "test_support.h"
 
@@ -48,7 +48,7 @@ TEST(EvaluateSweep, EveryRowIsTheFullEvaluationOfItsCondition)
         evaluate_sweep(run, rows, false);
 
         for (const SweepRow& row : rows) {
-            SCOPED_TRACE(testing::Message() << row.temperature << " K, " << row.salt_mM << " mM");
+            SCOPED_TRACE(testing::Message() << row.solution.temperature << " K, " << row.salt_mM << " mM");
             RunState fresh;
             set_up_sweep(fresh, o, row);
             const BoxEnergy& want = fresh.energy[0];

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "run/run.h"
-#include "run/run_state.h"
+#include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 #include "test_support.h"
 
@@ -20,7 +20,7 @@ std::string shortest(double v)
     return s;
 }
 
-RunSettings quenlix_settings(double t, double n_mM, int model)
+Solution quenlix_solution(double t, double n_mM, int model)
 {
     std::vector<std::string> args{"quenlix", "seq", shortest(t), shortest(n_mM), std::to_string(model)};
     std::vector<char*> argv;
@@ -29,7 +29,7 @@ RunSettings quenlix_settings(double t, double n_mM, int model)
     argv.push_back(nullptr);
     RunState run;
     parse_command_line(run, 5, argv.data());
-    return run.settings;
+    return run.settings.solution;
 }
 
 TEST(SweepConditions, GridOrderAndConstantsAsQuenlix)
@@ -44,13 +44,13 @@ TEST(SweepConditions, GridOrderAndConstantsAsQuenlix)
         ASSERT_EQ(rows.size(), 12u);
         for (std::size_t i = 0; i < rows.size(); ++i) {
             const SweepRow& r = rows[i];
-            EXPECT_EQ(r.temperature, o.temperatures[i / 4]);
+            EXPECT_EQ(r.solution.temperature, o.temperatures[i / 4]);
             EXPECT_EQ(r.salt_mM, o.salts_mM[i % 4]);
-            RunSettings q = quenlix_settings(r.temperature, r.salt_mM, model);
-            EXPECT_EQ(r.salt_molar, q.salt_molar);
-            EXPECT_EQ(r.kT, q.kT);
-            EXPECT_EQ(r.dielectric, q.dielectric);
-            EXPECT_EQ(r.debye_length, q.debye_length);
+            const Solution q = quenlix_solution(r.solution.temperature, r.salt_mM, model);
+            EXPECT_EQ(r.solution.salt_molar, q.salt_molar);
+            EXPECT_EQ(r.solution.kT, q.kT);
+            EXPECT_EQ(r.solution.dielectric, q.dielectric);
+            EXPECT_EQ(r.solution.debye_length, q.debye_length);
             EXPECT_EQ(r.energy.e_total, 0.0);
         }
     }

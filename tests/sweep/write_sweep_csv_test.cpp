@@ -38,8 +38,8 @@ TEST(WriteSweepCsv, NumbersReadBackExactly)
         1.0 / 3.0, 300.0, -1234.5, 9618.972831129, 78.0, 123456789012345680.0, 2.494322608, 1e22, 0.0,
     };
     SweepRow row;
-    double* slots[] = {&row.temperature, &row.salt_mM, &row.salt_molar, &row.kT, &row.dielectric,
-                       &row.debye_length, &row.energy.e_bond, &row.energy.e_bend, &row.energy.e_torsion,
+    double* slots[] = {&row.solution.temperature, &row.salt_mM, &row.solution.salt_molar, &row.solution.kT, &row.solution.dielectric,
+                       &row.solution.debye_length, &row.energy.e_bond, &row.energy.e_bend, &row.energy.e_torsion,
                        &row.energy.e_stacking, &row.energy.e_base_pairing, &row.energy.e_excluded_volume,
                        &row.energy.e_electrostatic, &row.energy.e_solvent, &row.energy.e_total};
     for (std::size_t i = 0; i < 15; ++i)

@@ -8,7 +8,7 @@
 #include "contacts/contacts.h"
 #include "energy/energy.h"
 #include "forcefield/forcefield.h"
-#include "run/settings.h"
+#include "pipeline/settings.h"
 
 namespace quenlix {
 

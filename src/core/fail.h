@@ -1,26 +1,32 @@
-// The one way a stage ends the run: print a message on standard output and exit.
+// The one way a stage ends the run: it throws a Failure, which the tool's
+// main prints on its own stream before returning the status.
 #pragma once
 
 #include <cstddef>
+#include <exception>
 #include <new>
 #include <stdexcept>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace quenlix {
 
-#ifdef QUENLIX_FAIL_THROWS
-struct FailExit {
-    int status = 0; // the exit status the run would have ended with
-};
-#endif
+// A run that cannot go on: the exit status and the whole message, line ends
+// included, as the tool prints it.
+struct Failure : std::exception {
+    int status = 0;
+    std::string message;
 
-// Prints the formatted message on standard output, flushes it and ends the
-// process with `status`. In a fuzz build (QUENLIX_FAIL_THROWS defined) it
-// throws FailExit instead, so that the fuzzer goes on to its next input.
+    Failure(int status_, std::string message_) : status(status_), message(std::move(message_)) {}
+    const char* what() const noexcept override { return message.c_str(); }
+};
+
+// Throws a Failure with `status` and the printf-formatted message.
 [[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Resizes `table` to `count` value-initialised records; a failed allocation
-// ends the run with "ERROR: cannot allocate memory for <what>\n" and status 11.
+// fails with "ERROR: cannot allocate memory for <what>\n" and status 11.
 template <class T>
 void allocate_table(std::vector<T>& table, std::size_t count, const char* what)
 {

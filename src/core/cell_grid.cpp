@@ -1,5 +1,5 @@
 // Uniform cell grid for the pair searches.
-#include "energy/cell_grid.h"
+#include "core/cell_grid.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,15 +1,18 @@
-// build_and_write: the coarse-grain duplex of the sequence file and its four
-// structure files.
+// The run sequence: the build of the duplex, its structure files, and the
+// set-up and evaluation of its energy.
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "builder/builder.h"
 #include "files/files.h"
-#include "run/exit_status.h"
-#include "run/fail.h"
-#include "run/run.h"
-#include "run/run_state.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "contacts/contacts.h"
+#include "energy/energy.h"
+#include "forcefield/forcefield.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -57,6 +60,29 @@ void build_and_write(RunState& run)
     write_psf(run);
     write_pdb(run);
     write_allatom_pdb(run);
+}
+
+void set_up_energy(RunState& run)
+{
+    run.settings.nbox = 1;
+    run.settings.rcut = 50.0;
+    run.settings.rlist = 52.0;
+    reset_energy(run);
+    read_parameters(run);
+    setup_system(run);
+    setlj(run);
+    setup_golik(run);
+    build_nlist(run, 0);
+}
+
+void set_up_and_evaluate_energy(RunState& run)
+{
+    set_up_energy(run);
+    compute_energy(run, 0);
+    sum_energy(run, 0);
+
+    run.params.nbfix_prop.clear();
+    run.params.nbfix_prop.shrink_to_fit();
 }
 
 } // namespace quenlix

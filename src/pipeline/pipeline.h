@@ -1,0 +1,24 @@
+// The run sequence shared by quenlix and its companions: the build of the
+// duplex, its structure files, and the set-up and evaluation of its energy.
+#pragma once
+
+namespace quenlix {
+
+struct RunState;
+
+// The built coarse-grain duplex of settings.filename: the sequence file is
+// tested, then the site geometry, the site array, the placed and centred
+// duplex and its bonded lists. Writes nothing.
+void build_structure(RunState& run);
+// build_structure, then the four structure files.
+void build_and_write(RunState& run);
+
+// Everything after the build up to the neighbour list: nbox, rcut and rlist,
+// the energy record, the parameter file, the system, the contact hash tables,
+// the native contacts and the neighbour list of box 0.
+void set_up_energy(RunState& run);
+// set_up_energy, then the energy terms of box 0 and their total; nbfix_prop
+// is released after them.
+void set_up_and_evaluate_energy(RunState& run);
+
+} // namespace quenlix

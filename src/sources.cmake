@@ -1,0 +1,54 @@
+# The units of the quenlix_core library, by folder (relative to the source root).
+# Included by the top-level build and by the fuzz build.
+set(QUENLIX_CORE_SOURCES
+  src/builder/build_duplex.cpp
+  src/builder/build_topology.cpp
+  src/builder/load_site_geometry.cpp
+  src/builder/read_sequence.cpp
+  src/contacts/read_dnagolik.cpp
+  src/contacts/setup_golik.cpp
+  src/core/cell_grid.cpp
+  src/core/fail.cpp
+  src/energy/bend_energy.cpp
+  src/energy/bond_energy.cpp
+  src/energy/build_nlist.cpp
+  src/energy/energy_accounting.cpp
+  src/energy/nonbonded_energy.cpp
+  src/energy/solution.cpp
+  src/energy/torsion_energy.cpp
+  src/export/allatom_model.cpp
+  src/export/coarse_grain_model.cpp
+  src/export/run_export.cpp
+  src/export/standard_names.cpp
+  src/export/write_mmcif.cpp
+  src/export/write_std_crd.cpp
+  src/export/write_std_pdb.cpp
+  src/export/write_std_psf.cpp
+  src/files/allatom_placement.cpp
+  src/files/allatom_templates.cpp
+  src/files/number_format.cpp
+  src/files/text_output.cpp
+  src/files/write_allatom_pdb.cpp
+  src/files/write_crd.cpp
+  src/files/write_pdb.cpp
+  src/files/write_psf.cpp
+  src/forcefield/assign_parameters.cpp
+  src/forcefield/read_parameters.cpp
+  src/forcefield/setlj.cpp
+  src/forcefield/setup_system.cpp
+  src/pipeline/run_sequence.cpp
+  src/run/parse_command_line.cpp
+  src/run/print_banner.cpp
+  src/run/print_report.cpp
+  src/run/run_quenlix.cpp
+  src/sweep/append_shortest.cpp
+  src/sweep/evaluate_sweep.cpp
+  src/sweep/parse_sweep_command_line.cpp
+  src/sweep/parse_value_list.cpp
+  src/sweep/run_sweep.cpp
+  src/sweep/set_up_sweep.cpp
+  src/sweep/sweep_conditions.cpp
+  src/sweep/sweep_output.cpp
+  src/sweep/write_sweep_csv.cpp
+  src/sweep/write_sweep_json.cpp
+)
