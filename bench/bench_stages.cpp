@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "contacts/contacts.h"
+#include "energy/energy.h"
 #include "files/files.h"
-#include "run/run.h"
+#include "forcefield/forcefield.h"
+#include "pipeline/pipeline.h"
 #include "pipeline/run_state.h"
 
 namespace {
@@ -57,7 +60,6 @@ int main(int argc, char** argv)
     report("write all-atom", seconds_since(t0));
 
     t0 = clock_type::now();
-    run.settings.nbox = 1;
     run.settings.rcut = 50.0;
     run.settings.rlist = 52.0;
     quenlix::reset_energy(run);
@@ -71,15 +73,15 @@ int main(int argc, char** argv)
     report("native contacts", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::build_nlist(run, 0);
+    quenlix::build_nlist(run);
     report("neighbour list", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::compute_energy(run, 0);
-    quenlix::sum_energy(run, 0);
+    quenlix::compute_energy(run);
+    quenlix::sum_energy(run);
     report("energy", seconds_since(t0));
 
     std::printf("%-22s %10.3f\n", "total", total);
-    std::printf("(total energy %.5f kJ/mol)\n", run.energy[0].e_total);
+    std::printf("(total energy %.5f kJ/mol)\n", run.energy.e_total);
     return 0;
 }

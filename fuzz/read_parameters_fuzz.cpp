@@ -38,7 +38,7 @@ const BuiltModel& fixed_duplex()
 }
 
 // Parameter file, set-up, neighbour list and energy, as the run does them.
-// Returns the energy record of the box.
+// Returns the energy record.
 BoxEnergy run_with(const std::string& parfile)
 {
     RunState run;
@@ -47,7 +47,6 @@ BoxEnergy run_with(const std::string& parfile)
     s.filename = "fixed";
     s.solution = solution_of(300, 0.1, 2009);
     s.parfile = parfile;
-    s.nbox = 1;
     s.rcut = 50.0;
     s.rlist = 52.0;
     reset_energy(run);
@@ -55,10 +54,10 @@ BoxEnergy run_with(const std::string& parfile)
     setup_system(run);
     setlj(run);
     setup_golik(run);
-    build_nlist(run, 0);
-    compute_energy(run, 0);
-    sum_energy(run, 0);
-    return run.energy[0];
+    build_nlist(run);
+    compute_energy(run);
+    sum_energy(run);
+    return run.energy;
 }
 
 // The energy with the shipped parameter file. Every term takes its constants

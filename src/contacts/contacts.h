@@ -32,7 +32,7 @@ struct GolikParams {
     int site_count = 0;
 };
 
-// Bond partners and bend-end partners of every site of a box, each site's
+// Bond partners and bend-end partners of every site of the box, each site's
 // partners sorted, so that contact_kind answers its membership tests without
 // scanning the lists. Present only while read_dnagolik runs; contact_kind
 // scans the lists when it is absent.
@@ -44,19 +44,19 @@ struct BondedPartners {
 };
 
 struct ContactTables {
-    std::vector<GolikParams> golik;             // per box
-    std::vector<std::vector<ContactEntry>> xint; // per box, xintN entries + 100 spare
-    std::vector<int> xintN;                      // per box
-    std::vector<BondedPartners> partners;        // per box, only during read_dnagolik
+    GolikParams golik;
+    std::vector<ContactEntry> xint; // xintN entries + 100 spare
+    int xintN = 0;
+    BondedPartners partners;        // only during read_dnagolik
 };
 
 inline constexpr double inv_sixth_root_two = 0.8908987181403393; // 2^(-1/6)
 
 void setup_golik(RunState& run);
-void set_native_geometry(RunState& run, int box);
-void read_dnagolik(RunState& run, int box, const std::vector<double>& rx, const std::vector<double>& ry,
+void set_native_geometry(RunState& run);
+void read_dnagolik(RunState& run, const std::vector<double>& rx, const std::vector<double>& ry,
                    const std::vector<double>& rz);
-int contact_kind(const RunState& run, int box, double r2, int i, int k, int imol_i, int imol_k, int type_i,
-                 int type_k, double bond_reach, double bend_reach);
+int contact_kind(const RunState& run, double r2, int i, int k, int imol_i, int imol_k, int type_i, int type_k,
+                 double bond_reach, double bend_reach);
 
 } // namespace quenlix

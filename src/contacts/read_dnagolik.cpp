@@ -25,11 +25,6 @@ constexpr int type_sugar = 2;
 constexpr int excluded_type_a = 190; // types that keep their own radius
 constexpr int excluded_type_b = 195;
 
-int listed_count(const std::vector<int>& counts, std::size_t b)
-{
-    return b < counts.size() ? counts[b] : 0;
-}
-
 Vec3 position(const Atom& a) { return {a.x, a.y, a.z}; }
 
 std::pair<int, int> pair_ends(const Bond& bond) { return {bond.i, bond.j}; }
@@ -73,30 +68,26 @@ bool has_partner(const std::vector<int>& start, const std::vector<int>& partner,
     return std::binary_search(first, last, k);
 }
 
-bool is_bonded(const RunState& run, std::size_t b, int i, int k)
+bool is_bonded(const RunState& run, int i, int k)
 {
-    if (b < run.contacts.partners.size() && !run.contacts.partners[b].bond_start.empty()) {
-        const BondedPartners& index = run.contacts.partners[b];
+    const BondedPartners& index = run.contacts.partners;
+    if (!index.bond_start.empty())
         return has_partner(index.bond_start, index.bond_partner, i, k);
-    }
-    const int nbond = listed_count(run.sys.nbond, b);
-    for (int n = 0; n < nbond; ++n) {
-        const Bond& bond = run.sys.bond[b][std::size_t(n)];
+    for (int n = 0; n < run.sys.nbond; ++n) {
+        const Bond& bond = run.sys.bond[std::size_t(n)];
         if ((bond.i == i && bond.j == k) || (bond.i == k && bond.j == i))
             return true;
     }
     return false;
 }
 
-bool is_bend_ends(const RunState& run, std::size_t b, int i, int k)
+bool is_bend_ends(const RunState& run, int i, int k)
 {
-    if (b < run.contacts.partners.size() && !run.contacts.partners[b].bend_start.empty()) {
-        const BondedPartners& index = run.contacts.partners[b];
+    const BondedPartners& index = run.contacts.partners;
+    if (!index.bend_start.empty())
         return has_partner(index.bend_start, index.bend_partner, i, k);
-    }
-    const int nbend = listed_count(run.sys.nbend, b);
-    for (int n = 0; n < nbend; ++n) {
-        const Bend& bend = run.sys.bend[b][std::size_t(n)];
+    for (int n = 0; n < run.sys.nbend; ++n) {
+        const Bend& bend = run.sys.bend[std::size_t(n)];
         if ((bend.i == i && bend.k == k) || (bend.i == k && bend.k == i))
             return true;
     }
@@ -132,17 +123,16 @@ struct PairCandidates {
 
 } // namespace
 
-int contact_kind(const RunState& run, int box, double r2, int i, int k, int imol_i, int imol_k, int type_i,
-                 int type_k, double bond_reach, double bend_reach)
+int contact_kind(const RunState& run, double r2, int i, int k, int imol_i, int imol_k, int type_i, int type_k,
+                 double bond_reach, double bend_reach)
 {
-    const std::size_t b = std::size_t(box);
-    if (bond_reach * bond_reach > r2 && is_bonded(run, b, i, k))
+    if (bond_reach * bond_reach > r2 && is_bonded(run, i, k))
         return contact_bonded;
-    const double cutoff = run.contacts.golik[b].contact_cutoff;
+    const double cutoff = run.contacts.golik.contact_cutoff;
     if (r2 < cutoff * cutoff && imol_i == imol_k) {
         if (r2 >= bend_reach * bend_reach)
             return contact_native_no_elec;
-        if (is_bend_ends(run, b, i, k))
+        if (is_bend_ends(run, i, k))
             return contact_native_no_elec;
         return contact_native;
     }
@@ -157,19 +147,16 @@ int contact_kind(const RunState& run, int box, double r2, int i, int k, int imol
     return contact_none;
 }
 
-void read_dnagolik(RunState& run, int box, const std::vector<double>& rx, const std::vector<double>& ry,
+void read_dnagolik(RunState& run, const std::vector<double>& rx, const std::vector<double>& ry,
                    const std::vector<double>& rz)
 {
-    const std::size_t b = std::size_t(box);
     SystemState& sys = run.sys;
     ContactTables& contacts = run.contacts;
     const int model = run.settings.solution.model_version;
 
-    if (sys.table.size() <= b)
-        sys.table.resize(b + 1);
-    if (sys.table[b].size() < std::size_t(hash_buckets))
-        sys.table[b].resize(std::size_t(hash_buckets));
-    for (HashBucket& bucket : sys.table[b])
+    if (sys.table.size() < std::size_t(hash_buckets))
+        sys.table.resize(std::size_t(hash_buckets));
+    for (HashBucket& bucket : sys.table)
         bucket.entry.clear();
 
     const long long tmpsize = 50LL * run.built.nbp + 1000;
@@ -182,31 +169,29 @@ void read_dnagolik(RunState& run, int box, const std::vector<double>& rx, const 
         fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
     }
 
-    const int nsite = std::min(sys.box[b].nsite, int(rx.size()));
-    const std::vector<Atom>& atom = sys.atom[b];
-    const int nbond = listed_count(sys.nbond, b);
-    const int nbend = listed_count(sys.nbend, b);
-    const double cutoff = contacts.golik[b].contact_cutoff;
+    const int nsite = std::min(sys.box.nsite, int(rx.size()));
+    const std::vector<Atom>& atom = sys.atom;
+    const int nbond = sys.nbond;
+    const int nbend = sys.nbend;
+    const double cutoff = contacts.golik.contact_cutoff;
 
     double longest_bond = 0;
     for (int n = 0; n < nbond; ++n)
-        longest_bond = std::max(longest_bond, sys.bond[b][std::size_t(n)].r0);
+        longest_bond = std::max(longest_bond, sys.bond[std::size_t(n)].r0);
     const double bond_reach = longest_bond + 0.01;
     double bend_reach = cutoff + 1;
     if (nbend > 0) {
         double widest = 0;
         for (int n = 0; n < nbend; ++n) {
-            const Bend& bend = sys.bend[b][std::size_t(n)];
+            const Bend& bend = sys.bend[std::size_t(n)];
             widest = std::max(widest, norm(sub(position(atom[std::size_t(bend.i)]), position(atom[std::size_t(bend.k)]))));
         }
         bend_reach = widest + 0.01;
     }
 
-    if (contacts.partners.size() <= b)
-        contacts.partners.resize(b + 1);
-    BondedPartners& index = contacts.partners[b];
-    build_partner_lists(nsite, sys.bond[b], nbond, index.bond_start, index.bond_partner);
-    build_partner_lists(nsite, sys.bend[b], nbend, index.bend_start, index.bend_partner);
+    BondedPartners& index = contacts.partners;
+    build_partner_lists(nsite, sys.bond, nbond, index.bond_start, index.bond_partner);
+    build_partner_lists(nsite, sys.bend, nbend, index.bend_start, index.bend_partner);
 
     // Only pairs closer than the larger reach can be native contacts or
     // bonded pairs; under model 2009 every sugar pair of a strand is an
@@ -233,7 +218,7 @@ void read_dnagolik(RunState& run, int box, const std::vector<double>& rx, const 
             const double dy = ry[std::size_t(i)] - ry[std::size_t(k)];
             const double dz = rz[std::size_t(i)] - rz[std::size_t(k)];
             const double r2 = dx * dx + dy * dy + dz * dz;
-            const int kind = contact_kind(run, box, r2, i, k, ai.imol, ak.imol, ai.type, ak.type, bond_reach, bend_reach);
+            const int kind = contact_kind(run, r2, i, k, ai.imol, ak.imol, ai.type, ak.type, bond_reach, bend_reach);
             if (kind == contact_native || kind == contact_native_no_elec) {
                 const double r = std::sqrt(r2);
                 nb[std::size_t(j++)] = ContactEntry{i, k, kind, r * inv_sixth_root_two};
@@ -256,24 +241,22 @@ void read_dnagolik(RunState& run, int box, const std::vector<double>& rx, const 
     index = BondedPartners{};
 
     // Without a single native contact the mean is 0 rather than 0/0.
-    contacts.golik[b].mean_contact_distance = c > 0 ? s / c : 0.0;
+    contacts.golik.mean_contact_distance = c > 0 ? s / c : 0.0;
 
     const Parameters& params = run.params;
     const int ntypes = std::min(params.ntypes, int(params.atom_type.size()));
     auto radius_slot = [](int t) { return t >= 0 && t < max_type_number; };
     auto pair_slot = [](int t) { return t >= 0 && t < ljset_size; };
-    if (box == 0) {
-        const double m = contacts.golik[b].mean_contact_distance * inv_sixth_root_two;
-        for (int n = 0; n < ntypes; ++n) {
-            const int t = params.atom_type[std::size_t(n)].type;
-            if (!radius_slot(t))
-                continue;
-            double& half = run.params.lj_rmin_half[0][std::size_t(t)];
-            if (t == excluded_type_a || t == excluded_type_b)
-                half *= inv_sixth_root_two;
-            else
-                half = 0.5 * m;
-        }
+    const double m = contacts.golik.mean_contact_distance * inv_sixth_root_two;
+    for (int n = 0; n < ntypes; ++n) {
+        const int t = params.atom_type[std::size_t(n)].type;
+        if (!radius_slot(t))
+            continue;
+        double& half = run.params.lj_rmin_half[0][std::size_t(t)];
+        if (t == excluded_type_a || t == excluded_type_b)
+            half *= inv_sixth_root_two;
+        else
+            half = 0.5 * m;
     }
 
     if (sys.ljset.size() < std::size_t(ljset_size) * ljset_size)
@@ -291,16 +274,12 @@ void read_dnagolik(RunState& run, int box, const std::vector<double>& rx, const 
         }
     }
 
-    if (contacts.xint.size() <= b)
-        contacts.xint.resize(b + 1);
-    if (contacts.xintN.size() <= b)
-        contacts.xintN.resize(b + 1, 0);
     const int entries = int(j);
-    contacts.xintN[b] = entries;
-    allocate_table(contacts.xint[b], std::size_t(entries) + 100, "xint[k]");
+    contacts.xintN = entries;
+    allocate_table(contacts.xint, std::size_t(entries) + 100, "xint[k]");
     for (int n = 0; n < entries; ++n) {
         const ContactEntry& from = nb[std::size_t(n)];
-        ContactEntry& to = contacts.xint[b][std::size_t(n)];
+        ContactEntry& to = contacts.xint[std::size_t(n)];
         to.first = from.first;
         to.second = from.second;
         to.kind = from.kind;
@@ -328,8 +307,8 @@ void read_dnagolik(RunState& run, int box, const std::vector<double>& rx, const 
     }
 
     for (int n = 0; n < entries; ++n) {
-        const ContactEntry& e = contacts.xint[b][std::size_t(n)];
-        if (!hash_insert(sys.table[b], e.first, e.second, n))
+        const ContactEntry& e = contacts.xint[std::size_t(n)];
+        if (!hash_insert(sys.table, e.first, e.second, n))
             fail(exit_contacts_full,
                  "The hash table isn't big enough. Increase 'hashsize' in read_golik. i=%d, xintN[k]=%d\n", n, entries);
     }

@@ -15,23 +15,20 @@ namespace quenlix {
 
 void setup_golik(RunState& run)
 {
-    allocate_table(run.contacts.golik, std::size_t(std::max(run.settings.nbox, 0)), "golik");
-    for (int b = 0; b < run.settings.nbox; ++b) {
-        GolikParams& g = run.contacts.golik[std::size_t(b)];
-        g.site_count = run.built.nsite;
-        g.epsilon = run.settings.solution.model_version == 2007 ? 0.26 : 0.184; // kcal/mol
-        g.epsilon = g.epsilon * 4.184;
-        g.contact_cutoff = 9.0;
-        g.mean_contact_distance = 0;
-        set_native_geometry(run, b);
-    }
+    GolikParams& g = run.contacts.golik;
+    g = GolikParams{};
+    g.site_count = run.built.nsite;
+    g.epsilon = run.settings.solution.model_version == 2007 ? 0.26 : 0.184; // kcal/mol
+    g.epsilon = g.epsilon * 4.184;
+    g.contact_cutoff = 9.0;
+    g.mean_contact_distance = 0;
+    set_native_geometry(run);
 }
 
-void set_native_geometry(RunState& run, int box)
+void set_native_geometry(RunState& run)
 {
-    const std::size_t b = std::size_t(box);
     SystemState& sys = run.sys;
-    const int nsite = sys.box[b].nsite;
+    const int nsite = sys.box.nsite;
     std::vector<double> rx, ry, rz; // Å
     allocate_table(rx, std::size_t(nsite), "rx");
     allocate_table(ry, std::size_t(nsite), "ry");
@@ -39,7 +36,7 @@ void set_native_geometry(RunState& run, int box)
 
     // The same rounding as the positions of the box, so that the reference
     // values below are those the energy terms measure.
-    const int count = std::min({run.contacts.golik[b].site_count, nsite, int(run.built.site.size())});
+    const int count = std::min({run.contacts.golik.site_count, nsite, int(run.built.site.size())});
     for (int s = 0; s < count; ++s) {
         const BuiltSite& site = run.built.site[std::size_t(s)];
         rx[std::size_t(s)] = round_coordinate(site.x);
@@ -48,25 +45,22 @@ void set_native_geometry(RunState& run, int box)
     }
     auto r = [&](int s) { return Vec3{rx[std::size_t(s)], ry[std::size_t(s)], rz[std::size_t(s)]}; };
 
-    const int nbond = b < sys.nbond.size() ? sys.nbond[b] : 0;
-    for (int n = 0; n < nbond; ++n) {
-        Bond& bond = sys.bond[b][std::size_t(n)];
+    for (int n = 0; n < sys.nbond; ++n) {
+        Bond& bond = sys.bond[std::size_t(n)];
         bond.r0 = norm(sub(r(bond.j), r(bond.i)));
     }
 
-    read_dnagolik(run, box, rx, ry, rz);
+    read_dnagolik(run, rx, ry, rz);
 
-    const int nbend = b < sys.nbend.size() ? sys.nbend[b] : 0;
-    for (int n = 0; n < nbend; ++n) {
-        Bend& bend = sys.bend[b][std::size_t(n)];
+    for (int n = 0; n < sys.nbend; ++n) {
+        Bend& bend = sys.bend[std::size_t(n)];
         bend.theta0 = bend_angle(r(bend.i), r(bend.j), r(bend.k));
     }
 
     // The phase is the native dihedral plus half a turn, so that the torsion
     // term is zero at the native angle.
-    const int ntors = b < sys.ntors.size() ? sys.ntors[b] : 0;
-    for (int n = 0; n < ntors; ++n) {
-        Torsion& t = sys.tors[b][std::size_t(n)];
+    for (int n = 0; n < sys.ntors; ++n) {
+        Torsion& t = sys.tors[std::size_t(n)];
         t.delta[0] = dihedral_angle(r(t.i), r(t.j), r(t.k), r(t.l)) + std::numbers::pi;
     }
 }

@@ -7,12 +7,12 @@
 
 namespace quenlix {
 
-double bend_energy(const RunState& run, int box)
+double bend_energy(const RunState& run)
 {
-    const std::vector<Atom>& atom = run.sys.atom[std::size_t(box)];
-    const std::vector<Bend>& bend = run.sys.bend[std::size_t(box)];
-    const int nbend = run.sys.nbend[std::size_t(box)];
-    const double eps = run.contacts.golik[std::size_t(box)].epsilon;
+    const std::vector<Atom>& atom = run.sys.atom;
+    const std::vector<Bend>& bend = run.sys.bend;
+    const int nbend = run.sys.nbend;
+    const double eps = run.contacts.golik.epsilon;
     const double ktheta = run.settings.solution.model_version == 2009 ? 1400.0 * eps : 200.0 * eps; // kJ/mol/rad²
 
     double energy = 0;

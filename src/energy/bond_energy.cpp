@@ -8,12 +8,12 @@
 
 namespace quenlix {
 
-double bond_energy(const RunState& run, int box)
+double bond_energy(const RunState& run)
 {
-    const std::vector<Atom>& atom = run.sys.atom[std::size_t(box)];
-    const std::vector<Bond>& bond = run.sys.bond[std::size_t(box)];
-    const int nbond = run.sys.nbond[std::size_t(box)];
-    const double eps = run.contacts.golik[std::size_t(box)].epsilon;
+    const std::vector<Atom>& atom = run.sys.atom;
+    const std::vector<Bond>& bond = run.sys.bond;
+    const int nbond = run.sys.nbond;
+    const double eps = run.contacts.golik.epsilon;
     const double k2 = eps;         // kJ/mol/Å²
     const double k4 = 100.0 * eps; // kJ/mol/Å⁴
 

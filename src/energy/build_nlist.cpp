@@ -139,20 +139,17 @@ void tag_by_lookup(NeighborList& nl, int n, const std::vector<ContactEntry>& xin
 
 } // namespace
 
-bool contacts_in_pair_order(const RunState& run, int box)
+bool contacts_in_pair_order(const RunState& run)
 {
-    const std::size_t b = std::size_t(box);
-    if (b >= run.contacts.xintN.size() || b >= run.contacts.xint.size() || b >= run.sys.table.size())
-        return false;
-    return in_pair_order(run.contacts.xint[b], run.contacts.xintN[b], run.sys.table[b]);
+    return in_pair_order(run.contacts.xint, run.contacts.xintN, run.sys.table);
 }
 
-void build_nlist(RunState& run, int box)
+void build_nlist(RunState& run)
 {
     SystemState& sys = run.sys;
-    const std::vector<Atom>& atom = sys.atom[std::size_t(box)];
-    NeighborList& nl = sys.nlist[std::size_t(box)];
-    const int n = sys.box[std::size_t(box)].nsite;
+    const std::vector<Atom>& atom = sys.atom;
+    NeighborList& nl = sys.nlist;
+    const int n = sys.box.nsite;
     const double rc2 = run.settings.rlist * run.settings.rlist;
 
     const std::size_t nsite = std::size_t(n);
@@ -197,14 +194,14 @@ void build_nlist(RunState& run, int box)
     std::vector<std::size_t> next(nl.start);
     for_each_close_pair(grid, r, n, rc2, [&nl, &next](int i, int k) { nl.list[next[std::size_t(i)]++] = k; });
 
-    const std::vector<int>& xintN = run.contacts.xintN;
-    if (std::size_t(box) >= xintN.size() || xintN[std::size_t(box)] == 0)
+    const int xintN = run.contacts.xintN;
+    if (xintN == 0)
         return;
-    const std::vector<ContactEntry>& xint = run.contacts.xint[std::size_t(box)];
-    if (contacts_in_pair_order(run, box))
-        tag_by_merge(nl, n, xint, xintN[std::size_t(box)]);
+    const std::vector<ContactEntry>& xint = run.contacts.xint;
+    if (contacts_in_pair_order(run))
+        tag_by_merge(nl, n, xint, xintN);
     else
-        tag_by_lookup(nl, n, xint, sys.table[std::size_t(box)]);
+        tag_by_lookup(nl, n, xint, sys.table);
 }
 
 } // namespace quenlix

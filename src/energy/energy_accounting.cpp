@@ -1,24 +1,18 @@
-// The per-box energy record: cleared, filled term by term, totalled.
-#include <cstddef>
-
+// The energy record: cleared, filled term by term, totalled.
 #include "energy/energy.h"
-#include "core/fail.h"
 #include "pipeline/run_state.h"
 
 namespace quenlix {
 
-void reset_energy(RunState& run)
-{
-    allocate_table(run.energy, std::size_t(run.settings.nbox), "energy");
-}
+void reset_energy(RunState& run) { run.energy = BoxEnergy{}; }
 
-void compute_energy(RunState& run, int box)
+void compute_energy(RunState& run)
 {
-    BoxEnergy& e = run.energy[std::size_t(box)];
-    e.e_bond = bond_energy(run, box);
-    e.e_bend = bend_energy(run, box);
-    e.e_torsion = torsion_energy(run, box);
-    set_nonbonded_part(e, nonbonded_energy(run, box));
+    BoxEnergy& e = run.energy;
+    e.e_bond = bond_energy(run);
+    e.e_bend = bend_energy(run);
+    e.e_torsion = torsion_energy(run);
+    set_nonbonded_part(e, nonbonded_energy(run));
 }
 
 NonbondedSums nonbonded_part(const BoxEnergy& e)
@@ -49,9 +43,9 @@ double total_energy(const BoxEnergy& e)
     return bonded + e.e_nonbonded;
 }
 
-void sum_energy(RunState& run, int box)
+void sum_energy(RunState& run)
 {
-    BoxEnergy& e = run.energy[std::size_t(box)];
+    BoxEnergy& e = run.energy;
     e.e_total = total_energy(e);
 }
 

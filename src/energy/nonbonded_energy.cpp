@@ -33,9 +33,9 @@ double nonbonded_total(const NonbondedSums& s)
 }
 
 // Depth unit of the solvent-induced term, 0 under model 2007.
-double solvent_epsilon(const RunState& run, int box)
+double solvent_epsilon(const RunState& run)
 {
-    const double eps = run.contacts.golik[std::size_t(box)].epsilon;
+    const double eps = run.contacts.golik.epsilon;
     return run.settings.solution.model_version == 2009 ? 0.504982 * eps : 0.0;
 }
 
@@ -86,23 +86,23 @@ double charge_product(const std::vector<SiteParams>& pott, int j, int k)
     return pott[std::size_t(j)].charge * pott[std::size_t(k)].charge * coulomb_factor;
 }
 
-// One pass over the neighbour list of `box`, every term.
-NonbondedSums nonbonded_pass(const RunState& run, int box)
+// One pass over the neighbour list, every term.
+NonbondedSums nonbonded_pass(const RunState& run)
 {
     const Solution& cond = run.settings.solution;
     const SystemState& sys = run.sys;
-    const std::vector<Atom>& atom = sys.atom[std::size_t(box)];
-    const std::vector<SiteParams>& pott = sys.pott[std::size_t(box)];
-    const std::vector<Residue>& residue = sys.residue[std::size_t(box)];
-    const NeighborList& nl = sys.nlist[std::size_t(box)];
-    const int nsite = sys.box[std::size_t(box)].nsite;
-    const double rc2 = sys.box[std::size_t(box)].rc2;
+    const std::vector<Atom>& atom = sys.atom;
+    const std::vector<SiteParams>& pott = sys.pott;
+    const std::vector<Residue>& residue = sys.residue;
+    const NeighborList& nl = sys.nlist;
+    const int nsite = sys.box.nsite;
+    const double rc2 = sys.box.rc2;
     const bool model_2009 = run.settings.solution.model_version == 2009;
 
-    const double eps = run.contacts.golik[std::size_t(box)].epsilon;
+    const double eps = run.contacts.golik.epsilon;
     const double eps_at = model_2009 ? 2.0 * eps : (4.0 * eps + 4.0 * eps) / 3.0;
     const double eps_gc = model_2009 ? 2.532 * eps : 4.0 * eps;
-    const double eps_sol = solvent_epsilon(run, box);
+    const double eps_sol = solvent_epsilon(run);
     const double fsalt = salt_factor(run, cond.salt_molar);
     const double inv_rc2 = 1.0 / rc2;
     const double kappa = 1.0 / cond.debye_length; // 1/Å
@@ -211,17 +211,17 @@ NonbondedSums nonbonded_pass(const RunState& run, int box)
     return sums;
 }
 
-// Walks the neighbour list of `box` as the full pass does and files each
-// pair that carries a solution-dependent term.
-void collect_solution_pairs(const RunState& run, int box, SolutionPairs& out)
+// Walks the neighbour list as the full pass does and files each pair that
+// carries a solution-dependent term.
+void collect_solution_pairs(const RunState& run, SolutionPairs& out)
 {
     const SystemState& sys = run.sys;
-    const std::vector<Atom>& atom = sys.atom[std::size_t(box)];
-    const std::vector<SiteParams>& pott = sys.pott[std::size_t(box)];
-    const std::vector<Residue>& residue = sys.residue[std::size_t(box)];
-    const NeighborList& nl = sys.nlist[std::size_t(box)];
-    const int nsite = sys.box[std::size_t(box)].nsite;
-    const double rc2 = sys.box[std::size_t(box)].rc2;
+    const std::vector<Atom>& atom = sys.atom;
+    const std::vector<SiteParams>& pott = sys.pott;
+    const std::vector<Residue>& residue = sys.residue;
+    const NeighborList& nl = sys.nlist;
+    const int nsite = sys.box.nsite;
+    const double rc2 = sys.box.rc2;
     const bool model_2009 = run.settings.solution.model_version == 2009;
 
     for (int j = 0; j + 1 < nsite; ++j) {
@@ -255,14 +255,13 @@ void collect_solution_pairs(const RunState& run, int box, SolutionPairs& out)
 
 } // namespace
 
-NonbondedSums nonbonded_energy(const RunState& run, int box) { return nonbonded_pass(run, box); }
+NonbondedSums nonbonded_energy(const RunState& run) { return nonbonded_pass(run); }
 
-SolutionPairs solution_pairs(const RunState& run, int box)
+SolutionPairs solution_pairs(const RunState& run)
 {
     SolutionPairs pairs;
-    pairs.box = box;
     try {
-        collect_solution_pairs(run, box, pairs);
+        collect_solution_pairs(run, pairs);
     } catch (const std::bad_alloc&) {
         pairs = SolutionPairs{};
         fail(exit_no_memory, "ERROR: cannot allocate memory for solution pairs\n");
@@ -275,7 +274,7 @@ NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs&
 {
     // The same products, grouped as the full pass groups them:
     // S = (fsalt * eps_sol) * length factor.
-    const double fsalt_eps = salt_factor(run, conditions.salt_molar) * solvent_epsilon(run, pairs.box);
+    const double fsalt_eps = salt_factor(run, conditions.salt_molar) * solvent_epsilon(run);
     const double kappa = 1.0 / conditions.debye_length; // 1/Å
     const double dielectric = conditions.dielectric;
 
@@ -295,10 +294,9 @@ NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs&
     return sums;
 }
 
-NonbondedSums nonbonded_solution_terms(const RunState& run, int box, const Solution& conditions,
-                                       const NonbondedSums& fixed)
+NonbondedSums nonbonded_solution_terms(const RunState& run, const Solution& conditions, const NonbondedSums& fixed)
 {
-    return nonbonded_solution_terms(run, solution_pairs(run, box), conditions, fixed);
+    return nonbonded_solution_terms(run, solution_pairs(run), conditions, fixed);
 }
 
 } // namespace quenlix

@@ -8,12 +8,12 @@
 
 namespace quenlix {
 
-double torsion_energy(const RunState& run, int box)
+double torsion_energy(const RunState& run)
 {
-    const std::vector<Atom>& atom = run.sys.atom[std::size_t(box)];
-    const std::vector<Torsion>& tors = run.sys.tors[std::size_t(box)];
-    const int ntors = run.sys.ntors[std::size_t(box)];
-    const double eps = run.contacts.golik[std::size_t(box)].epsilon;
+    const std::vector<Atom>& atom = run.sys.atom;
+    const std::vector<Torsion>& tors = run.sys.tors;
+    const int ntors = run.sys.ntors;
+    const double eps = run.contacts.golik.epsilon;
     const double kphi = run.settings.solution.model_version == 2009 ? 28.0 * eps : 4.0 * eps; // kJ/mol
 
     double energy = 0;

@@ -1,4 +1,4 @@
-// assign_parameters: the sites and residues of a box, every bond, bend and
+// assign_parameters: the sites and residues of the box, every bond, bend and
 // torsion with its parameters from the file, the per-site non-bonded records
 // and the empty pair table.
 #include <cstddef>
@@ -21,15 +21,15 @@ constexpr std::size_t spare_records = 100;
 std::size_t records(int count) { return count > 0 ? std::size_t(count) : 0; }
 
 // Sites in built order, strand after strand, each tagged with its molecule.
-void assign_sites(RunState& run, int b)
+void assign_sites(RunState& run)
 {
     SystemState& sys = run.sys;
-    std::vector<Atom>& atom = sys.atom[std::size_t(b)];
-    std::vector<Residue>& residue = sys.residue[std::size_t(b)];
+    std::vector<Atom>& atom = sys.atom;
+    std::vector<Residue>& residue = sys.residue;
     std::size_t s = 0;
     int imol = 0;
     for (int t = 0; t < sys.nmoltype; ++t) {
-        for (int m = 0; m < sys.nmolbox[std::size_t(b)][std::size_t(t)]; ++m, ++imol) {
+        for (int m = 0; m < sys.nmolbox[std::size_t(t)]; ++m, ++imol) {
             for (int n = 0; n < sys.mol[std::size_t(t)].nsite; ++n, ++s) {
                 const BuiltSite& from = run.built.site[s];
                 atom[s].type = from.type;
@@ -42,13 +42,13 @@ void assign_sites(RunState& run, int b)
     }
 }
 
-void assign_bonds(RunState& run, int b)
+void assign_bonds(RunState& run)
 {
     SystemState& sys = run.sys;
     const BuiltModel& built = run.built;
-    const std::vector<Atom>& atom = sys.atom[std::size_t(b)];
-    std::vector<Bond>& bond = sys.bond[std::size_t(b)];
-    sys.nbond[std::size_t(b)] = built.topo_nbond;
+    const std::vector<Atom>& atom = sys.atom;
+    std::vector<Bond>& bond = sys.bond;
+    sys.nbond = built.topo_nbond;
     allocate_table(bond, records(built.topo_nbond) + spare_records, "bond[k]");
     for (std::size_t n = 0; n < records(built.topo_nbond); ++n) {
         Bond& out = bond[n];
@@ -71,13 +71,13 @@ void assign_bonds(RunState& run, int b)
     }
 }
 
-void assign_bends(RunState& run, int b)
+void assign_bends(RunState& run)
 {
     SystemState& sys = run.sys;
     const BuiltModel& built = run.built;
-    const std::vector<Atom>& atom = sys.atom[std::size_t(b)];
-    std::vector<Bend>& bend = sys.bend[std::size_t(b)];
-    sys.nbend[std::size_t(b)] = built.topo_nbend;
+    const std::vector<Atom>& atom = sys.atom;
+    std::vector<Bend>& bend = sys.bend;
+    sys.nbend = built.topo_nbend;
     allocate_table(bend, records(built.topo_nbend) + spare_records, "bend[i]");
     for (std::size_t n = 0; n < records(built.topo_nbend); ++n) {
         Bend& out = bend[n];
@@ -137,13 +137,13 @@ void assign_torsion(const RunState& run, Torsion& out, int ti, int tj, int tk, i
              tl);
 }
 
-void assign_torsions(RunState& run, int b)
+void assign_torsions(RunState& run)
 {
     SystemState& sys = run.sys;
     const BuiltModel& built = run.built;
-    const std::vector<Atom>& atom = sys.atom[std::size_t(b)];
-    std::vector<Torsion>& tors = sys.tors[std::size_t(b)];
-    sys.ntors[std::size_t(b)] = built.topo_ntors;
+    const std::vector<Atom>& atom = sys.atom;
+    std::vector<Torsion>& tors = sys.tors;
+    sys.ntors = built.topo_ntors;
     allocate_table(tors, records(built.topo_ntors) + spare_records, "tors[k]");
     for (std::size_t n = 0; n < records(built.topo_ntors); ++n) {
         Torsion& out = tors[n];
@@ -156,13 +156,13 @@ void assign_torsions(RunState& run, int b)
     }
 }
 
-void assign_site_params(RunState& run, int b)
+void assign_site_params(RunState& run)
 {
     SystemState& sys = run.sys;
     const Parameters& params = run.params;
-    const std::vector<Atom>& atom = sys.atom[std::size_t(b)];
-    std::vector<SiteParams>& pott = sys.pott[std::size_t(b)];
-    const int nsite = sys.box[std::size_t(b)].nsite;
+    const std::vector<Atom>& atom = sys.atom;
+    std::vector<SiteParams>& pott = sys.pott;
+    const int nsite = sys.box.nsite;
     allocate_table(pott, records(nsite) + spare_records, "pott[k]");
     for (std::size_t s = 0; s < records(nsite); ++s) {
         const int t = atom[s].type;
@@ -183,13 +183,13 @@ void assign_site_params(RunState& run, int b)
 
 } // namespace
 
-void assign_parameters(RunState& run, int b)
+void assign_parameters(RunState& run)
 {
-    assign_sites(run, b);
-    assign_bonds(run, b);
-    assign_bends(run, b);
-    assign_torsions(run, b);
-    assign_site_params(run, b);
+    assign_sites(run);
+    assign_bonds(run);
+    assign_bends(run);
+    assign_torsions(run);
+    assign_site_params(run);
     allocate_table(run.sys.ljset, std::size_t(ljset_size) * ljset_size, "ljset");
 }
 

@@ -1,4 +1,4 @@
-// Force-field set-up: parameter tables and the system state of boxes,
+// Force-field set-up: parameter tables and the system state of the box, its
 // molecules and sites.
 #pragma once
 
@@ -82,7 +82,7 @@ struct Parameters {
 // ---- System state ----
 
 struct MolType {
-    int nmol = 0;  // molecules of this type over all boxes
+    int nmol = 0;  // molecules of this type
     int nsite = 0; // sites per molecule
     int nres = 0;  // residues per molecule
 };
@@ -97,7 +97,7 @@ struct BoxRecord {
 struct Atom {
     double x = 0, y = 0, z = 0; // Å, built position rounded to 0.001 Å
     double charge = 0;          // e
-    int resid = 0;              // index into the box's residues
+    int resid = 0;              // index into the residues
     int imol = 0;               // molecule of the box: 0 first strand, 1 second
     int type = 0;               // site type number
 };
@@ -148,7 +148,7 @@ struct LjPair {
 
 inline constexpr int ljset_size = 300; // type numbers below this index the pair table
 
-// Neighbour list of one box. Partners of site i are entries
+// Neighbour list of the box. Partners of site i are entries
 // start[i] .. start[i] + count[i] - 1 of the flat arrays, in increasing
 // partner index; the storage grows with the pairs listed. Only native
 // contacts (kinds 1 and 6) carry a sigma, so `sig` holds one value per such
@@ -163,7 +163,7 @@ struct NeighborList {
     std::vector<double> sig;          // Å, native sigma of each listed pair of kind 1 or 6, in list order
 };
 
-// Native-contact hash table of one box: 1010 buckets, pairs filed under
+// Native-contact hash table of the box: 1010 buckets, pairs filed under
 // (i * j) mod 1009, at most `hashsize` entries per bucket. A bucket's storage
 // grows with what it holds.
 inline constexpr int hash_buckets = 1010;
@@ -182,23 +182,22 @@ struct HashBucket {
 
 struct SystemState {
     int nmoltype = 0;
-    std::vector<std::array<int, 2>> nmolbox; // [box][molecule type]
+    std::array<int, 2> nmolbox{}; // molecules of each type in the box
     std::vector<MolType> mol;
-    std::vector<BoxRecord> box;
+    BoxRecord box;
 
-    // Per box.
-    std::vector<std::vector<Atom>> atom;
-    std::vector<std::vector<Residue>> residue;
-    std::vector<std::vector<Force>> ff;
-    std::vector<NeighborList> nlist;
-    std::vector<std::vector<SiteParams>> pott;
-    std::vector<std::vector<Bond>> bond;
-    std::vector<std::vector<Bend>> bend;
-    std::vector<std::vector<Torsion>> tors;
-    std::vector<int> nbond;
-    std::vector<int> nbend;
-    std::vector<int> ntors;
-    std::vector<std::vector<HashBucket>> table;
+    std::vector<Atom> atom;
+    std::vector<Residue> residue;
+    std::vector<Force> ff;
+    NeighborList nlist;
+    std::vector<SiteParams> pott;
+    std::vector<Bond> bond;
+    std::vector<Bend> bend;
+    std::vector<Torsion> tors;
+    int nbond = 0;
+    int nbend = 0;
+    int ntors = 0;
+    std::vector<HashBucket> table;
 
     // Pair table, ljset_size x ljset_size, row-major: ljset[ti * ljset_size + tj].
     std::vector<LjPair> ljset;
@@ -210,7 +209,7 @@ inline const LjPair& ljset_at(const SystemState& sys, int ti, int tj) { return s
 void read_parameters(RunState& run);
 void setup_system(RunState& run);
 void allocate(RunState& run);
-void assign_parameters(RunState& run, int b);
+void assign_parameters(RunState& run);
 void setlj(RunState& run);
 
 // Coordinate rounding to 0.001 Å, halves away from zero on the exact value.

@@ -1,4 +1,4 @@
-// setlj: the empty native-contact hash table of every box, and the rule by
+// setlj: the empty native-contact hash table of the box, and the rule by
 // which contacts are filed in it and looked up.
 #include <cstddef>
 #include <cstdint>
@@ -21,13 +21,9 @@ namespace {
 
 void setlj(RunState& run)
 {
-    std::vector<std::vector<HashBucket>>& table = run.sys.table;
-    const std::size_t nbox = run.settings.nbox > 0 ? std::size_t(run.settings.nbox) : 0;
+    std::vector<HashBucket>& table = run.sys.table;
     try {
-        if (table.size() < nbox)
-            table.resize(nbox);
-        for (std::size_t b = 0; b < nbox; ++b)
-            table[b].assign(hash_buckets, HashBucket{});
+        table.assign(hash_buckets, HashBucket{});
     } catch (const std::bad_alloc&) {
         table_not_allocated();
     } catch (const std::length_error&) {

@@ -13,12 +13,12 @@ void build_structure(RunState& run);
 // build_structure, then the four structure files.
 void build_and_write(RunState& run);
 
-// Everything after the build up to the neighbour list: nbox, rcut and rlist,
-// the energy record, the parameter file, the system, the contact hash tables,
-// the native contacts and the neighbour list of box 0.
+// Everything after the build up to the neighbour list: rcut and rlist, the
+// energy record, the parameter file, the system, the contact hash table, the
+// native contacts and the neighbour list.
 void set_up_energy(RunState& run);
-// set_up_energy, then the energy terms of box 0 and their total; nbfix_prop
-// is released after them.
+// set_up_energy, then the energy terms and their total; nbfix_prop is
+// released after them.
 void set_up_and_evaluate_energy(RunState& run);
 
 } // namespace quenlix

@@ -64,7 +64,6 @@ void build_and_write(RunState& run)
 
 void set_up_energy(RunState& run)
 {
-    run.settings.nbox = 1;
     run.settings.rcut = 50.0;
     run.settings.rlist = 52.0;
     reset_energy(run);
@@ -72,14 +71,14 @@ void set_up_energy(RunState& run)
     setup_system(run);
     setlj(run);
     setup_golik(run);
-    build_nlist(run, 0);
+    build_nlist(run);
 }
 
 void set_up_and_evaluate_energy(RunState& run)
 {
     set_up_energy(run);
-    compute_energy(run, 0);
-    sum_energy(run, 0);
+    compute_energy(run);
+    sum_energy(run);
 
     run.params.nbfix_prop.clear();
     run.params.nbfix_prop.shrink_to_fit();

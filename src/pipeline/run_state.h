@@ -2,8 +2,6 @@
 // passed to every stage.
 #pragma once
 
-#include <vector>
-
 #include "builder/builder.h"
 #include "contacts/contacts.h"
 #include "energy/energy.h"
@@ -18,7 +16,7 @@ struct RunState {
     Parameters params;
     SystemState sys;
     ContactTables contacts;
-    std::vector<BoxEnergy> energy; // per box
+    BoxEnergy energy;
 };
 
 } // namespace quenlix

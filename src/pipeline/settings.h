@@ -11,7 +11,6 @@ struct RunSettings {
     std::string filename;    // sequence file as typed; base name of the four output files
     std::string parfile;     // "coarse_grain.param", relative to the working directory
     Solution solution;       // temperature, salt, model version and their constants
-    int nbox = 0;            // boxes of the system state (always 1)
     double rcut = 0;         // Å, non-bonded cut-off (50)
     double rlist = 0;        // Å, neighbour-list radius (52)
 };

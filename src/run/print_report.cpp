@@ -49,7 +49,7 @@ std::string calendar_time()
 std::string report_text(const RunState& run, const std::string& date)
 {
     const RunSettings& set = run.settings;
-    const BoxEnergy& e = run.energy[0];
+    const BoxEnergy& e = run.energy;
     const std::string& base = run.built.sequence.base;
     const int nbp = run.built.nbp;
     const bool model_2007 = set.solution.model_version == 2007;

@@ -25,10 +25,10 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
 {
     // The full evaluation of the set-up supplies every term that the
     // solution does not change.
-    const BoxEnergy& full = run.energy[0];
+    const BoxEnergy& full = run.energy;
     const NonbondedSums fixed = nonbonded_part(full);
     // Only the pairs that carry a solution-dependent term are visited per condition.
-    const SolutionPairs pairs = solution_pairs(run, 0);
+    const SolutionPairs pairs = solution_pairs(run);
 
     const std::size_t total = rows.size();
     std::size_t shown_percent = 101;

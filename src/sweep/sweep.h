@@ -64,13 +64,13 @@ std::string condition_problem(const SweepRow& row);
 
 // Builds the duplex of options.seqfile and sets up everything that does not
 // depend on the solution, then evaluates it fully under `first` (the first
-// condition), leaving the result in run.energy[0]. Stage failures end the
+// condition), leaving the result in run.energy. Stage failures end the
 // process with their message and status, as in quenlix.
 void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
 
 // Fills the energy of every row: the electrostatic and solvent-induced terms
 // are evaluated again per condition over the pairs that carry them, listed
-// once; the others come from run.energy[0].
+// once; the others come from run.energy.
 // With `show_progress`, a progress line is kept on standard error.
 void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress);
 

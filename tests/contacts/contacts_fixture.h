@@ -29,7 +29,6 @@ inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, 
 {
     RunState run;
     run.settings.solution.model_version = model_version;
-    run.settings.nbox = 1;
     run.built.nbp = nbp;
     const int n = int(sites.size());
     run.built.nsite = n;
@@ -37,7 +36,7 @@ inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, 
     run.built.site.assign(std::size_t(n), BuiltSite{});
     for (int s = 0; s < n; ++s) {
         const HandSite& h = sites[std::size_t(s)];
-        Atom& a = run.sys.atom[0][std::size_t(s)];
+        Atom& a = run.sys.atom[std::size_t(s)];
         a.x = h.x;
         a.y = h.y;
         a.z = h.z;
@@ -61,14 +60,14 @@ inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, 
 
 inline void add_bond(RunState& run, int i, int j, double r0)
 {
-    run.sys.bond[0].push_back(Bond{i, j, r0, 0});
-    run.sys.nbond[0] = int(run.sys.bond[0].size());
+    run.sys.bond.push_back(Bond{i, j, r0, 0});
+    run.sys.nbond = int(run.sys.bond.size());
 }
 
 inline void add_bend(RunState& run, int i, int j, int k)
 {
-    run.sys.bend[0].push_back(Bend{i, j, k, 0, 0});
-    run.sys.nbend[0] = int(run.sys.bend[0].size());
+    run.sys.bend.push_back(Bend{i, j, k, 0, 0});
+    run.sys.nbend = int(run.sys.bend.size());
 }
 
 // The built duplex of `sequence` as the system set-up lays it out: sites of
@@ -101,9 +100,9 @@ inline RunState duplex_box(const std::string& sequence, int model_version)
         t.j = e[1];
         t.k = e[2];
         t.l = e[3];
-        sys.tors[0].push_back(t);
+        sys.tors.push_back(t);
     }
-    sys.ntors[0] = b.topo_ntors;
+    sys.ntors = b.topo_ntors;
     return box;
 }
 

@@ -26,14 +26,14 @@ constexpr double inv = inv_sixth_root_two;
 std::vector<double> coordinate(const RunState& run, double Atom::*field)
 {
     std::vector<double> v;
-    for (int s = 0; s < run.sys.box[0].nsite; ++s)
-        v.push_back(run.sys.atom[0][std::size_t(s)].*field);
+    for (int s = 0; s < run.sys.box.nsite; ++s)
+        v.push_back(run.sys.atom[std::size_t(s)].*field);
     return v;
 }
 
 void read_box(RunState& run)
 {
-    read_dnagolik(run, 0, coordinate(run, &Atom::x), coordinate(run, &Atom::y), coordinate(run, &Atom::z));
+    read_dnagolik(run, coordinate(run, &Atom::x), coordinate(run, &Atom::y), coordinate(run, &Atom::z));
 }
 
 TEST(ContactKind, RulesInOrder)
@@ -79,9 +79,9 @@ TEST(ContactKind, RulesInOrder)
         add_bond(run, 0, 1, 3.9);
         add_bond(run, 0, 2, 3.9);
         add_bend(run, 1, 0, 2);
-        const Atom& a = run.sys.atom[0][std::size_t(row.i)];
-        const Atom& b = run.sys.atom[0][std::size_t(row.k)];
-        EXPECT_EQ(contact_kind(run, 0, row.r2, row.i, row.k, a.imol, b.imol, a.type, b.type, bond_reach, row.bend_reach),
+        const Atom& a = run.sys.atom[std::size_t(row.i)];
+        const Atom& b = run.sys.atom[std::size_t(row.k)];
+        EXPECT_EQ(contact_kind(run, row.r2, row.i, row.k, a.imol, b.imol, a.type, b.type, bond_reach, row.bend_reach),
                   row.kind);
     }
 }
@@ -124,23 +124,23 @@ TEST(ReadDnagolik, SmallBoxByHand)
         if (model == 2009)
             expected.insert(expected.begin() + 2, ContactEntry{0, 3, contact_sugar_far, 0});
         const int n = int(expected.size());
-        ASSERT_EQ(run.contacts.xintN[0], n);
-        ASSERT_EQ(run.contacts.xint[0].size(), std::size_t(n) + 100);
+        ASSERT_EQ(run.contacts.xintN, n);
+        ASSERT_EQ(run.contacts.xint.size(), std::size_t(n) + 100);
         for (int e = 0; e < n + 100; ++e) {
             SCOPED_TRACE(e);
-            const ContactEntry& got = run.contacts.xint[0][std::size_t(e)];
+            const ContactEntry& got = run.contacts.xint[std::size_t(e)];
             const ContactEntry want = e < n ? expected[std::size_t(e)] : ContactEntry{};
             EXPECT_EQ(got.first, want.first);
             EXPECT_EQ(got.second, want.second);
             EXPECT_EQ(got.kind, want.kind);
             EXPECT_EQ(got.sigma, want.sigma);
             if (e < n) {
-                EXPECT_EQ(hash_lookup(run.sys.table[0], want.second, want.first), e);
+                EXPECT_EQ(hash_lookup(run.sys.table, want.second, want.first), e);
             }
         }
 
         const double mean = (std::sqrt(18.0) + 5.0 + std::sqrt(10.0) + 3.0) / 4;
-        EXPECT_EQ(run.contacts.golik[0].mean_contact_distance, mean);
+        EXPECT_EQ(run.contacts.golik.mean_contact_distance, mean);
         const auto& half = run.params.lj_rmin_half[0];
         const double h = 0.5 * (mean * inv);
         for (int t = 1; t <= 6; ++t)
@@ -163,7 +163,7 @@ TEST(ReadDnagolik, SmallBoxByHand)
                                  {2, 2, model == 2009 ? 7 : 0}, {1, 2, 0}, {2, 3, 0}, {190, 2, 0}, {195, 195, 0}};
         for (const KindRow& k : kinds)
             EXPECT_EQ(ljset_at(run.sys, k.ta, k.tb).kind, k.kind) << k.ta << "," << k.tb;
-        EXPECT_TRUE(run.contacts.partners[0].bond_start.empty()); // the index lives only during the call
+        EXPECT_TRUE(run.contacts.partners.bond_start.empty()); // the index lives only during the call
     }
 }
 
@@ -202,7 +202,7 @@ TEST(ReadDnagolik, FullTemporaryArrayStopsAtTheNextPair)
     bonds.emplace_back(999, 1000);
     RunState last_pair = bonded_chain(1001, bonds, 0);
     read_box(last_pair);
-    EXPECT_EQ(last_pair.contacts.xintN[0], 1000);
+    EXPECT_EQ(last_pair.contacts.xintN, 1000);
 }
 
 TEST(ReadDnagolik, FullHashBucket)
@@ -210,7 +210,7 @@ TEST(ReadDnagolik, FullHashBucket)
     // Pairs with site 0 all land in bucket 0, which holds 1000.
     RunState fits = bonded_chain(1001, star(0, 1000), 1);
     read_box(fits);
-    EXPECT_EQ(fits.sys.table[0][0].entry.size(), 1000u);
+    EXPECT_EQ(fits.sys.table[0].entry.size(), 1000u);
     RunState over = bonded_chain(1002, star(0, 1001), 1);
     EXPECT_FAILURE(read_box(over), 12,
                        "^The hash table isn't big enough\\. Increase 'hashsize' in read_golik\\. i=1000, xintN\\[k\\]=1001\n$");
@@ -226,25 +226,25 @@ struct Found {
 
 Found double_loop(const RunState& run)
 {
-    const std::vector<Atom>& atom = run.sys.atom[0];
-    const int nsite = run.sys.box[0].nsite;
+    const std::vector<Atom>& atom = run.sys.atom;
+    const int nsite = run.sys.box.nsite;
     std::set<std::pair<int, int>> bonded, bend_ends;
     double longest = 0;
-    for (int n = 0; n < run.sys.nbond[0]; ++n) {
-        const Bond& b = run.sys.bond[0][std::size_t(n)];
+    for (int n = 0; n < run.sys.nbond; ++n) {
+        const Bond& b = run.sys.bond[std::size_t(n)];
         bonded.insert({std::min(b.i, b.j), std::max(b.i, b.j)});
         longest = std::max(longest, b.r0);
     }
     const double bond_reach = longest + 0.01;
     double widest = 0;
-    for (int n = 0; n < run.sys.nbend[0]; ++n) {
-        const Bend& b = run.sys.bend[0][std::size_t(n)];
+    for (int n = 0; n < run.sys.nbend; ++n) {
+        const Bend& b = run.sys.bend[std::size_t(n)];
         bend_ends.insert({std::min(b.i, b.k), std::max(b.i, b.k)});
         const Atom& p = atom[std::size_t(b.i)];
         const Atom& q = atom[std::size_t(b.k)];
         widest = std::max(widest, std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z)));
     }
-    const double bend_reach = run.sys.nbend[0] > 0 ? widest + 0.01 : 10.0;
+    const double bend_reach = run.sys.nbend > 0 ? widest + 0.01 : 10.0;
     const std::size_t tmpsize = std::size_t(50 * run.built.nbp + 1000);
 
     Found found;
@@ -296,10 +296,10 @@ Outcome expect_as_double_loop(const std::string& sequence, int model)
     RunState run = duplex_box(sequence, model);
     // The reference reads the native bond lengths that the set-up measures.
     RunState measured = run;
-    for (int n = 0; n < measured.sys.nbond[0]; ++n) {
-        Bond& b = measured.sys.bond[0][std::size_t(n)];
-        const Atom& p = measured.sys.atom[0][std::size_t(b.i)];
-        const Atom& q = measured.sys.atom[0][std::size_t(b.j)];
+    for (int n = 0; n < measured.sys.nbond; ++n) {
+        Bond& b = measured.sys.bond[std::size_t(n)];
+        const Atom& p = measured.sys.atom[std::size_t(b.i)];
+        const Atom& q = measured.sys.atom[std::size_t(b.j)];
         b.r0 = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
     }
     const Found want = double_loop(measured);
@@ -309,10 +309,10 @@ Outcome expect_as_double_loop(const std::string& sequence, int model)
         return {int(want.entries.size()), want.full_at};
     }
     setup_golik(run);
-    const int n = run.contacts.xintN[0];
+    const int n = run.contacts.xintN;
     EXPECT_EQ(n, int(want.entries.size()));
     for (int e = 0; e < std::min(n, int(want.entries.size())); ++e) {
-        const ContactEntry& got = run.contacts.xint[0][std::size_t(e)];
+        const ContactEntry& got = run.contacts.xint[std::size_t(e)];
         const ContactEntry& ref = want.entries[std::size_t(e)];
         const bool native = ref.kind == contact_native || ref.kind == contact_native_no_elec;
         if (got.first != ref.first || got.second != ref.second || got.kind != ref.kind ||
@@ -323,7 +323,7 @@ Outcome expect_as_double_loop(const std::string& sequence, int model)
             break;
         }
     }
-    EXPECT_EQ(run.contacts.golik[0].mean_contact_distance, want.mean);
+    EXPECT_EQ(run.contacts.golik.mean_contact_distance, want.mean);
     EXPECT_EQ(ljset_at(run.sys, 2, 2).sigma, want.mean * inv);
     EXPECT_EQ(ljset_at(run.sys, 2, 2).kind, model == 2009 ? 7 : 0);
     if (model == 2007) {

@@ -23,10 +23,9 @@ TEST(SetupGolik, EnergyUnitOfEachModel)
     };
     for (const Row& row : {Row{2007, 1.08784}, Row{2009, 0.769856}}) {
         RunState run = duplex_box("ACGT", row.model);
-        run.contacts.golik.clear();
+        run.contacts.golik = GolikParams{1, 2, 3, 4}; // set afresh
         setup_golik(run);
-        ASSERT_EQ(run.contacts.golik.size(), 1u);
-        const GolikParams& g = run.contacts.golik[0];
+        const GolikParams& g = run.contacts.golik;
         EXPECT_EQ(g.epsilon, (row.model == 2007 ? 0.26 : 0.184) * 4.184);
         EXPECT_DOUBLE_EQ(g.epsilon, row.epsilon);
         EXPECT_EQ(g.contact_cutoff, 9.0);
@@ -55,16 +54,16 @@ TEST(SetupGolik, ReferenceGeometryFromRoundedCoordinates)
     minus_half.i = 0, minus_half.j = 1, minus_half.k = 2, minus_half.l = 3;
     minus_half.delta[1] = 0.7; // later terms keep their phases
     trans.i = 0, trans.j = 1, trans.k = 2, trans.l = 4;
-    run.sys.tors[0] = {minus_half, trans};
-    run.sys.ntors[0] = 2;
+    run.sys.tors = {minus_half, trans};
+    run.sys.ntors = 2;
     setup_golik(run);
 
-    EXPECT_EQ(run.sys.bond[0][0].r0, 2.001);
-    EXPECT_EQ(run.sys.bond[0][1].r0, 1.234);
-    EXPECT_EQ(run.sys.bend[0][0].theta0, pi / 2);
-    EXPECT_EQ(run.sys.tors[0][0].delta[0], pi / 2);
-    EXPECT_EQ(run.sys.tors[0][0].delta[1], 0.7);
-    EXPECT_EQ(run.sys.tors[0][1].delta[0], 2 * pi);
+    EXPECT_EQ(run.sys.bond[0].r0, 2.001);
+    EXPECT_EQ(run.sys.bond[1].r0, 1.234);
+    EXPECT_EQ(run.sys.bend[0].theta0, pi / 2);
+    EXPECT_EQ(run.sys.tors[0].delta[0], pi / 2);
+    EXPECT_EQ(run.sys.tors[0].delta[1], 0.7);
+    EXPECT_EQ(run.sys.tors[1].delta[0], 2 * pi);
 }
 
 TEST(SetupGolik, BuiltDuplexSitsAtItsReferenceGeometry)
@@ -73,9 +72,9 @@ TEST(SetupGolik, BuiltDuplexSitsAtItsReferenceGeometry)
         SCOPED_TRACE(model);
         RunState run = duplex_box("GATTACACCGTGCA", model);
         setup_golik(run);
-        EXPECT_EQ(bond_energy(run, 0), 0.0);
-        EXPECT_EQ(bend_energy(run, 0), 0.0);
-        EXPECT_NEAR(torsion_energy(run, 0), 0.0, 1e-12);
+        EXPECT_EQ(bond_energy(run), 0.0);
+        EXPECT_EQ(bend_energy(run), 0.0);
+        EXPECT_NEAR(torsion_energy(run), 0.0, 1e-12);
     }
 }
 

@@ -27,17 +27,17 @@ TEST(BendEnergy, HarmonicInTheAngleWithTheModelsConstant)
         const double theta = 1.9;
         // Apex off the origin, arms of different lengths.
         RunState run = make_box({{1 + 3 * std::cos(theta), 1 + 3 * std::sin(theta), 2}, {1, 1, 2}, {5.5, 1, 2}}, c.model);
-        run.sys.bend[0] = {Bend{0, 1, 2, theta - c.opened, 0}};
-        run.sys.nbend[0] = 1;
-        EXPECT_NEAR(bend_energy(run, 0), c.per_eps * epsilon_of(run), 1e-10) << c.model << " " << c.opened;
+        run.sys.bend = {Bend{0, 1, 2, theta - c.opened, 0}};
+        run.sys.nbend = 1;
+        EXPECT_NEAR(bend_energy(run), c.per_eps * epsilon_of(run), 1e-10) << c.model << " " << c.opened;
     }
 }
 
 TEST(BendEnergy, EmptyListGivesZero)
 {
     RunState run = make_box({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 2009);
-    run.sys.bend[0] = {Bend{0, 1, 2, 0.5, 0}}; // beyond the count
-    EXPECT_EQ(bend_energy(run, 0), 0.0);
+    run.sys.bend = {Bend{0, 1, 2, 0.5, 0}}; // beyond the count
+    EXPECT_EQ(bend_energy(run), 0.0);
 }
 
 } // namespace

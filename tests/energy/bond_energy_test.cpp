@@ -26,9 +26,9 @@ TEST(BondEnergy, QuadraticPlusQuarticInTheStretch)
             const double r = r0 + c.delta;
             const double ux = 2.0 / 3.0, uy = -1.0 / 3.0, uz = 2.0 / 3.0;
             RunState run = make_box({{1, 2, 3}, {1 + r * ux, 2 + r * uy, 3 + r * uz}}, model);
-            run.sys.bond[0] = {Bond{1, 0, r0, 0}};
-            run.sys.nbond[0] = 1;
-            EXPECT_NEAR(bond_energy(run, 0), c.per_eps * epsilon_of(run), 1e-12) << model << " " << c.delta;
+            run.sys.bond = {Bond{1, 0, r0, 0}};
+            run.sys.nbond = 1;
+            EXPECT_NEAR(bond_energy(run), c.per_eps * epsilon_of(run), 1e-12) << model << " " << c.delta;
         }
 }
 
@@ -36,11 +36,11 @@ TEST(BondEnergy, SumsEveryBondAndIgnoresSpareRecords)
 {
     RunState run = make_box({{0, 0, 0}, {4.1, 0, 0}, {4.1, 3.9, 0}}, 2007);
     // A spare record beyond the count must not be read.
-    run.sys.bond[0] = {Bond{0, 1, 4.0, 0}, Bond{1, 2, 3.8, 0}, Bond{0, 2, 1.0, 0}};
-    run.sys.nbond[0] = 2;
-    EXPECT_NEAR(bond_energy(run, 0), (0.02 + 0.02) * epsilon_of(run), 1e-12);
-    run.sys.nbond[0] = 0;
-    EXPECT_EQ(bond_energy(run, 0), 0.0);
+    run.sys.bond = {Bond{0, 1, 4.0, 0}, Bond{1, 2, 3.8, 0}, Bond{0, 2, 1.0, 0}};
+    run.sys.nbond = 2;
+    EXPECT_NEAR(bond_energy(run), (0.02 + 0.02) * epsilon_of(run), 1e-12);
+    run.sys.nbond = 0;
+    EXPECT_EQ(bond_energy(run), 0.0);
 }
 
 } // namespace

@@ -32,10 +32,10 @@ std::ostream& operator<<(std::ostream& os, const ListedPair& p)
 // Every listed pair in list order, each with the sigma it takes from the list.
 std::vector<ListedPair> listed_pairs(const RunState& run)
 {
-    const NeighborList& nl = run.sys.nlist[0];
+    const NeighborList& nl = run.sys.nlist;
     std::vector<ListedPair> out;
     std::size_t native = 0;
-    for (int i = 0; i < run.sys.box[0].nsite; ++i)
+    for (int i = 0; i < run.sys.box.nsite; ++i)
         for (int m = 0; m < nl.count[std::size_t(i)]; ++m) {
             std::size_t e = nl.start[std::size_t(i)] + std::size_t(m);
             ListedPair p{i, nl.list[e], nl.xflag[e], 0};
@@ -51,14 +51,14 @@ std::vector<ListedPair> listed_pairs(const RunState& run)
 // last contact entry filed for the pair in either order.
 std::vector<ListedPair> reference_pairs(const RunState& run)
 {
-    const std::vector<Atom>& a = run.sys.atom[0];
+    const std::vector<Atom>& a = run.sys.atom;
     std::map<std::pair<int, int>, ContactEntry> last;
-    for (int n = 0; n < run.contacts.xintN[0]; ++n) {
-        const ContactEntry& c = run.contacts.xint[0][std::size_t(n)];
+    for (int n = 0; n < run.contacts.xintN; ++n) {
+        const ContactEntry& c = run.contacts.xint[std::size_t(n)];
         last[{std::min(c.first, c.second), std::max(c.first, c.second)}] = c;
     }
     const double rc2 = run.settings.rlist * run.settings.rlist;
-    const int n = run.sys.box[0].nsite;
+    const int n = run.sys.box.nsite;
     std::vector<ListedPair> out;
     for (int i = 0; i < n - 1; ++i)
         for (int k = i + 1; k < n; ++k) {
@@ -84,9 +84,9 @@ std::vector<ListedPair> reference_pairs(const RunState& run)
 // looked up in the hash table.
 std::vector<ListedPair> plain_pairs(const RunState& run)
 {
-    const std::vector<Atom>& a = run.sys.atom[0];
+    const std::vector<Atom>& a = run.sys.atom;
     const double rc2 = run.settings.rlist * run.settings.rlist;
-    const int n = run.sys.box[0].nsite;
+    const int n = run.sys.box.nsite;
     std::vector<ListedPair> out;
     for (int i = 0; i < n - 1; ++i)
         for (int k = i + 1; k < n; ++k) {
@@ -96,9 +96,9 @@ std::vector<ListedPair> plain_pairs(const RunState& run)
             if (!(dx * dx + dy * dy + dz * dz < rc2))
                 continue;
             ListedPair p{i, k, 0, 0};
-            int c = run.contacts.xintN[0] != 0 ? hash_lookup(run.sys.table[0], i, k) : -1;
+            int c = run.contacts.xintN != 0 ? hash_lookup(run.sys.table, i, k) : -1;
             if (c >= 0) {
-                const ContactEntry& e = run.contacts.xint[0][std::size_t(c)];
+                const ContactEntry& e = run.contacts.xint[std::size_t(c)];
                 p.kind = e.kind;
                 if (p.kind == 1 || p.kind == 6)
                     p.sigma = e.sigma;
@@ -130,9 +130,9 @@ TEST(BuildNlist, ListsPairsStrictlyInsideTheRadius)
     };
     for (const Case& c : cases) {
         RunState run = make_box({{0, 0, 0}, {c.x, c.y, c.z}}, 2007);
-        build_nlist(run, 0);
-        EXPECT_EQ(run.sys.nlist[0].count[0], c.listed ? 1 : 0) << c.x << " " << c.y << " " << c.z;
-        EXPECT_EQ(run.sys.nlist[0].count[1], 0); // the last site lists nobody
+        build_nlist(run);
+        EXPECT_EQ(run.sys.nlist.count[0], c.listed ? 1 : 0) << c.x << " " << c.y << " " << c.z;
+        EXPECT_EQ(run.sys.nlist.count[1], 0); // the last site lists nobody
     }
 }
 
@@ -162,7 +162,7 @@ TEST(BuildNlist, MatchesThePlainDoubleLoopOnACrowdedHelix)
         add_contact(run, i, k, kinds[n % 4], 3.0 + 0.001 * n);
     }
     add_contact(run, 10, 11, 1, 4.25); // the later filing of this pair wins
-    build_nlist(run, 0);
+    build_nlist(run);
     std::vector<ListedPair> got = listed_pairs(run);
     expect_same_pairs(got, reference_pairs(run), "last filing");
     expect_same_pairs(got, plain_pairs(run), "plain loop");
@@ -202,8 +202,8 @@ TEST(BuildNlist, MatchesThePlainDoubleLoopOnBuiltDuplexes)
         ScratchDir dir;
         RunState run = built_duplex(dir, c.sequence, c.model);
         const std::string what = std::to_string(c.sequence.size()) + " bp, model " + std::to_string(c.model);
-        ASSERT_GT(run.contacts.xintN[0], 0) << what;
-        EXPECT_TRUE(contacts_in_pair_order(run, 0)) << what;
+        ASSERT_GT(run.contacts.xintN, 0) << what;
+        EXPECT_TRUE(contacts_in_pair_order(run)) << what;
         std::vector<ListedPair> got = listed_pairs(run);
         expect_same_pairs(got, plain_pairs(run), what);
         expect_same_pairs(got, reference_pairs(run), what);
@@ -249,28 +249,28 @@ TEST(BuildNlist, ContactTablesOfOtherShapesAreLookedUp)
         {"an entry the hash table lacks",
          [](RunState& run) {
              add_contact(run, 1, 2, 1, 4.5);
-             run.contacts.xint[0].push_back(ContactEntry{3, 4, 6, 3.25});
-             run.contacts.xintN[0] = 2;
+             run.contacts.xint.push_back(ContactEntry{3, 4, 6, 3.25});
+             run.contacts.xintN = 2;
          },
          false},
         {"an extra filing names another pair's entry",
          [](RunState& run) {
              add_contact(run, 1, 3, 1, 4.5);
-             hash_insert(run.sys.table[0], 2, 5, 0);
+             hash_insert(run.sys.table, 2, 5, 0);
          },
          false},
         {"a filing points past the counted entries",
          [](RunState& run) {
              add_contact(run, 1, 3, 1, 4.5);
-             run.contacts.xint[0].push_back(ContactEntry{6, 7, 6, 2.5}); // a spare entry
-             hash_insert(run.sys.table[0], 6, 7, 1);
+             run.contacts.xint.push_back(ContactEntry{6, 7, 6, 2.5}); // a spare entry
+             hash_insert(run.sys.table, 6, 7, 1);
          },
          false},
         {"an entry filed under its reversed pair",
          [](RunState& run) {
-             run.contacts.xint[0].push_back(ContactEntry{2, 5, 1, 4.5});
-             run.contacts.xintN[0] = 1;
-             hash_insert(run.sys.table[0], 5, 2, 0);
+             run.contacts.xint.push_back(ContactEntry{2, 5, 1, 4.5});
+             run.contacts.xintN = 1;
+             hash_insert(run.sys.table, 5, 2, 0);
          },
          false},
     };
@@ -280,8 +280,8 @@ TEST(BuildNlist, ContactTablesOfOtherShapesAreLookedUp)
             sites.push_back({1.0 * s, 0, 0});
         RunState run = make_box(sites, 2007);
         c.fill(run);
-        EXPECT_EQ(contacts_in_pair_order(run, 0), c.in_pair_order) << c.what;
-        build_nlist(run, 0);
+        EXPECT_EQ(contacts_in_pair_order(run), c.in_pair_order) << c.what;
+        build_nlist(run);
         expect_same_pairs(listed_pairs(run), plain_pairs(run), c.what);
     }
 }
@@ -296,7 +296,7 @@ TEST(BuildNlist, TagsEachPairWithItsOwnContactEntry)
     add_contact(run, 3, 2, 1, 4.5); // filed in reverse order
     add_contact(run, 0, 7, 8, 0);   // bucket 0, like every pair with site 0
     add_contact(run, 4, 5, 6, 3.25);
-    build_nlist(run, 0);
+    build_nlist(run);
     std::vector<ListedPair> got = listed_pairs(run);
     std::map<std::pair<int, int>, std::pair<int, double>> tagged;
     for (const ListedPair& p : got)
@@ -312,12 +312,12 @@ TEST(BuildNlist, WithoutContactsEveryFlagIsZero)
 {
     RunState run = make_box({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, 2009);
     // A stale entry in the table is ignored while the contact count is 0.
-    run.contacts.xint[0].push_back(ContactEntry{0, 1, 1, 4.0});
-    hash_insert(run.sys.table[0], 0, 1, 0);
-    build_nlist(run, 0);
+    run.contacts.xint.push_back(ContactEntry{0, 1, 1, 4.0});
+    hash_insert(run.sys.table, 0, 1, 0);
+    build_nlist(run);
     for (const ListedPair& p : listed_pairs(run))
         EXPECT_EQ(p.kind, 0) << p;
-    EXPECT_TRUE(run.sys.nlist[0].sig.empty());
+    EXPECT_TRUE(run.sys.nlist.sig.empty());
 }
 
 // Sites a hundredth of an angstrom apart on a line: site 0 has n - 1 partners.
@@ -332,9 +332,9 @@ RunState crowded(int n)
 TEST(BuildNlist, AThousandPartnersFit)
 {
     RunState run = crowded(1001);
-    build_nlist(run, 0);
-    EXPECT_EQ(run.sys.nlist[0].count[0], 1000);
-    EXPECT_EQ(run.sys.nlist[0].count[999], 1);
+    build_nlist(run);
+    EXPECT_EQ(run.sys.nlist.count[0], 1000);
+    EXPECT_EQ(run.sys.nlist.count[999], 1);
 }
 
 TEST(BuildNlistDeathTest, TheThousandAndFirstPartnerEndsTheRun)
@@ -342,7 +342,7 @@ TEST(BuildNlistDeathTest, TheThousandAndFirstPartnerEndsTheRun)
     EXPECT_FAILURE(
         {
             RunState run = crowded(1002);
-            build_nlist(run, 0);
+            build_nlist(run);
         },
         5,
         "The neighborlist array is too small\\.  Increase max_num_neighbors to at least 1001 in allocate or check "

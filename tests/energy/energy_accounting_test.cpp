@@ -11,14 +11,12 @@
 namespace quenlix::test {
 namespace {
 
-TEST(EnergyAccounting, ResetClearsOneRecordPerBox)
+TEST(EnergyAccounting, ResetClearsTheRecord)
 {
     RunState run;
-    run.settings.nbox = 1;
-    run.energy.assign(3, BoxEnergy{1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+    run.energy = BoxEnergy{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     reset_energy(run);
-    ASSERT_EQ(run.energy.size(), 1u);
-    const BoxEnergy& e = run.energy[0];
+    const BoxEnergy& e = run.energy;
     for (double v : {e.e_total, e.e_nonbonded, e.e_bond, e.e_bend, e.e_torsion, e.e_electrostatic, e.e_stacking,
                      e.e_excluded_volume, e.e_base_pairing, e.e_solvent})
         EXPECT_EQ(v, 0.0);
@@ -31,23 +29,23 @@ TEST(EnergyAccounting, RecordHoldsEveryTermAndTheirTotal)
         RunState run = make_box({{0, 0, 0, 1, -1, 0}, {3.9, 0, 0, 2, 0, 0}, {4.5, 3.5, 0, 1, -1, 1},
                                  {6, 4, 2.5, 2, 0, 1}},
                                 model);
-        run.sys.bond[0] = {Bond{0, 1, 3.7, 0}};
-        run.sys.bend[0] = {Bend{0, 1, 2, 1.2, 0}};
+        run.sys.bond = {Bond{0, 1, 3.7, 0}};
+        run.sys.bend = {Bend{0, 1, 2, 1.2, 0}};
         Torsion t{0, 1, 2, 3};
         t.delta[0] = 0.4;
-        run.sys.tors[0] = {t};
-        run.sys.nbond[0] = run.sys.nbend[0] = run.sys.ntors[0] = 1;
+        run.sys.tors = {t};
+        run.sys.nbond = run.sys.nbend = run.sys.ntors = 1;
         for (int a = 1; a <= 2; ++a)
             for (int b = 1; b <= 2; ++b)
                 ljset_at(run.sys, a, b) = LjPair{3.0, a == 2 && b == 2 ? 7 : 0, 12.0};
-        build_nlist(run, 0);
-        compute_energy(run, 0);
-        sum_energy(run, 0);
-        const BoxEnergy& e = run.energy[0];
-        NonbondedSums nb = nonbonded_energy(run, 0);
-        EXPECT_EQ(e.e_bond, bond_energy(run, 0));
-        EXPECT_EQ(e.e_bend, bend_energy(run, 0));
-        EXPECT_EQ(e.e_torsion, torsion_energy(run, 0));
+        build_nlist(run);
+        compute_energy(run);
+        sum_energy(run);
+        const BoxEnergy& e = run.energy;
+        NonbondedSums nb = nonbonded_energy(run);
+        EXPECT_EQ(e.e_bond, bond_energy(run));
+        EXPECT_EQ(e.e_bend, bend_energy(run));
+        EXPECT_EQ(e.e_torsion, torsion_energy(run));
         EXPECT_EQ(e.e_nonbonded, nb.e_nonbonded);
         EXPECT_EQ(e.e_electrostatic, nb.e_electrostatic);
         EXPECT_EQ(e.e_stacking, nb.e_stacking);
@@ -70,9 +68,9 @@ TEST(EnergyAccounting, BuiltDuplexSitsAtItsNativeMinimum)
     for (const Case& c : cases) {
         ScratchDir dir;
         RunState run = built_duplex(dir, c.sequence, c.model);
-        compute_energy(run, 0);
-        sum_energy(run, 0);
-        const BoxEnergy& e = run.energy[0];
+        compute_energy(run);
+        sum_energy(run);
+        const BoxEnergy& e = run.energy;
         // Every bond, bend and torsion at its reference.
         EXPECT_LT(std::abs(e.e_bond), 5e-7) << c.sequence;
         EXPECT_LT(std::abs(e.e_bend), 5e-7) << c.sequence;
@@ -80,8 +78,8 @@ TEST(EnergyAccounting, BuiltDuplexSitsAtItsNativeMinimum)
         // Each native contact sits at its minimum, -eps, less a shift of at
         // most 4 eps (sigma² / rc²)³ for sigma below 9 Å × 2^(-1/6).
         int native = 0;
-        for (int n = 0; n < run.contacts.xintN[0]; ++n)
-            native += run.contacts.xint[0][std::size_t(n)].kind == 1 || run.contacts.xint[0][std::size_t(n)].kind == 6;
+        for (int n = 0; n < run.contacts.xintN; ++n)
+            native += run.contacts.xint[std::size_t(n)].kind == 1 || run.contacts.xint[std::size_t(n)].kind == 6;
         const double eps = epsilon_of(run);
         EXPECT_GT(e.e_stacking, -eps * native) << c.sequence;
         EXPECT_LT(e.e_stacking, -eps * native + 7e-5 * eps * native) << c.sequence;

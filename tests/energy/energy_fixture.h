@@ -1,4 +1,4 @@
-// A one-box run state filled by hand, for the energy tests: a few sites, the
+// A run state filled by hand, for the energy tests: a few sites, the
 // model's energy unit, an empty pair table and an empty contact table.
 #pragma once
 
@@ -33,7 +33,6 @@ inline RunState make_box(const std::vector<SiteSpec>& sites, int model_version, 
     set.solution.salt_molar = 0.1;
     set.solution.dielectric = model_version == 2009 ? 75.85486082 : 78.0;
     set.solution.debye_length = model_version == 2009 ? 9.485779892 : 9.618972831;
-    set.nbox = 1;
     set.rcut = 50.0;
     set.rlist = 52.0;
 
@@ -42,11 +41,11 @@ inline RunState make_box(const std::vector<SiteSpec>& sites, int model_version, 
     empty_box(run, n, 2 * strand_length);
     sys.nmoltype = 2;
     sys.mol = {MolType{1, n / 2, strand_length}, MolType{1, n - n / 2, strand_length}};
-    sys.pott.assign(1, std::vector<SiteParams>(std::size_t(n) + 100));
-    sys.residue.assign(1, std::vector<Residue>(std::size_t(2 * strand_length) + 100));
+    sys.pott.assign(std::size_t(n) + 100, SiteParams{});
+    sys.residue.assign(std::size_t(2 * strand_length) + 100, Residue{});
     for (int s = 0; s < n; ++s) {
         const SiteSpec& p = sites[std::size_t(s)];
-        Atom& a = sys.atom[0][std::size_t(s)];
+        Atom& a = sys.atom[std::size_t(s)];
         a.x = p.x;
         a.y = p.y;
         a.z = p.z;
@@ -54,27 +53,27 @@ inline RunState make_box(const std::vector<SiteSpec>& sites, int model_version, 
         a.charge = p.charge;
         a.imol = p.imol;
         a.resid = p.imol * strand_length; // every site in its strand's first residue
-        sys.residue[0][std::size_t(a.resid)].imol = p.imol;
-        sys.pott[0][std::size_t(s)].charge = p.charge;
+        sys.residue[std::size_t(a.resid)].imol = p.imol;
+        sys.pott[std::size_t(s)].charge = p.charge;
     }
-    sys.ff.assign(1, std::vector<Force>(std::size_t(n) + 100));
-    sys.nlist.assign(1, NeighborList{});
-    sys.table.assign(1, std::vector<HashBucket>(hash_buckets));
-    run.contacts.golik[0].epsilon = (model_version == 2009 ? 0.184 : 0.26) * 4.184;
-    run.energy.assign(1, BoxEnergy{});
+    sys.ff.assign(std::size_t(n) + 100, Force{});
+    sys.nlist = NeighborList{};
+    sys.table.assign(hash_buckets, HashBucket{});
+    run.contacts.golik.epsilon = (model_version == 2009 ? 0.184 : 0.26) * 4.184;
+    run.energy = BoxEnergy{};
     return run;
 }
 
 // Files a native-contact entry for the pair (i, k) as the contact set-up does.
 inline void add_contact(RunState& run, int i, int k, int kind, double sigma)
 {
-    int n = run.contacts.xintN[0];
-    run.contacts.xint[0].push_back(ContactEntry{i, k, kind, sigma});
-    run.contacts.xintN[0] = n + 1;
-    hash_insert(run.sys.table[0], i, k, n);
+    int n = run.contacts.xintN;
+    run.contacts.xint.push_back(ContactEntry{i, k, kind, sigma});
+    run.contacts.xintN = n + 1;
+    hash_insert(run.sys.table, i, k, n);
 }
 
-inline double epsilon_of(const RunState& run) { return run.contacts.golik[0].epsilon; }
+inline double epsilon_of(const RunState& run) { return run.contacts.golik.epsilon; }
 
 // A built duplex of `sequence` taken through the run's stages up to its
 // neighbour list, with the shipped parameter file; the structure files go to

@@ -38,9 +38,9 @@ TEST(TorsionEnergy, CosineAboutTheNativeAngle)
         t.delta[0] = c.native + pi; // as the native-geometry set-up stores it
         t.delta[1] = 1.0;           // later terms are not used
         t.kchi[0] = 99.0;
-        run.sys.tors[0] = {t};
-        run.sys.ntors[0] = 1;
-        EXPECT_NEAR(torsion_energy(run, 0), c.per_eps * epsilon_of(run), 1e-10)
+        run.sys.tors = {t};
+        run.sys.ntors = 1;
+        EXPECT_NEAR(torsion_energy(run), c.per_eps * epsilon_of(run), 1e-10)
             << c.model << " native " << c.native << " turn " << c.turn;
     }
 }
@@ -48,7 +48,7 @@ TEST(TorsionEnergy, CosineAboutTheNativeAngle)
 TEST(TorsionEnergy, EmptyListGivesZero)
 {
     RunState run = twisted(1.0, 2007);
-    EXPECT_EQ(torsion_energy(run, 0), 0.0);
+    EXPECT_EQ(torsion_energy(run), 0.0);
 }
 
 } // namespace

@@ -50,13 +50,13 @@ TEST(AssignParameters, BondTakesFirstEntryInEitherOrder)
         run.params.bond_prop = c.entries;
         setup_system(run);
         const BondProp& e = c.entries[std::size_t(c.expected)];
-        ASSERT_EQ(run.sys.nbond[0], 1);
-        const Bond& b = run.sys.bond[0][0];
+        ASSERT_EQ(run.sys.nbond, 1);
+        const Bond& b = run.sys.bond[0];
         EXPECT_EQ(b.i, 0);
         EXPECT_EQ(b.j, 1);
         EXPECT_EQ(b.r0, e.b0);
         EXPECT_EQ(b.kb, 4.184 * e.kb);
-        EXPECT_EQ(run.sys.bond[0].size(), 101u);
+        EXPECT_EQ(run.sys.bond.size(), 101u);
     }
 }
 
@@ -78,7 +78,7 @@ TEST(AssignParameters, BendTakesFirstEntryWithTheSameApex)
         run.params.bend_prop = c.entries;
         setup_system(run);
         const BendProp& e = c.entries[std::size_t(c.expected)];
-        const Bend& b = run.sys.bend[0][0];
+        const Bend& b = run.sys.bend[0];
         EXPECT_EQ((std::array<int, 3>{b.i, b.j, b.k}), (std::array<int, 3>{0, 1, 2}));
         EXPECT_EQ(b.theta0, e.theta0 * std::numbers::pi / 180);
         EXPECT_EQ(b.ktheta, 4.184 * e.ktheta);
@@ -116,7 +116,7 @@ TEST(AssignParameters, TorsionTermsFromExactAndWildcardEntries)
         run.built.topo_ntors = 1;
         run.params.dihedral_prop = c.entries;
         setup_system(run);
-        const Torsion& t = run.sys.tors[0][0];
+        const Torsion& t = run.sys.tors[0];
         EXPECT_EQ((std::array<int, 4>{t.i, t.j, t.k, t.l}), (std::array<int, 4>{0, 1, 2, 3})) << c.what;
         for (std::size_t slot = 0; slot < std::size_t(max_torsion_terms); ++slot) {
             if (slot < c.terms.size()) {
@@ -136,9 +136,9 @@ TEST(AssignParameters, EmptyBondListNeedsNoBondEntries)
 {
     RunState run = hand_built_model(2);
     setup_system(run);
-    EXPECT_EQ(run.sys.nbond[0], 0);
-    EXPECT_EQ(run.sys.nbend[0], 0);
-    EXPECT_EQ(run.sys.ntors[0], 0);
+    EXPECT_EQ(run.sys.nbond, 0);
+    EXPECT_EQ(run.sys.nbend, 0);
+    EXPECT_EQ(run.sys.ntors, 0);
 }
 
 TEST(AssignParametersDeathTest, TermWithoutParametersStopsTheRun)
@@ -214,24 +214,24 @@ TEST(AssignParameters, SitesResiduesAndPerSiteRecordsOfTheDuplex)
 
     const SystemState& sys = run.sys;
     for (int s = 0; s < 58; ++s) {
-        const Atom& a = sys.atom[0][std::size_t(s)];
+        const Atom& a = sys.atom[std::size_t(s)];
         const BuiltSite& b = built.site[std::size_t(s)];
         EXPECT_EQ(a.imol, s < 29 ? 0 : 1) << s;
         EXPECT_EQ(a.type, b.type) << s;
         EXPECT_EQ(a.resid, b.resid) << s;
         EXPECT_EQ(a.charge, b.charge) << s;
-        const SiteParams& q = sys.pott[0][std::size_t(s)];
+        const SiteParams& q = sys.pott[std::size_t(s)];
         EXPECT_EQ(q.charge, b.charge) << s;
         // The first entry of the type gives the mass; an undeclared type has none.
         EXPECT_EQ(q.mass, b.type == 9 ? 0.0 : p.atom_type[std::size_t(b.type - 1)].mass) << s;
     }
     for (int r = 0; r < 20; ++r)
-        EXPECT_EQ(sys.residue[0][std::size_t(r)].imol, r < 10 ? 0 : 1) << r;
-    const SiteParams& sugar = sys.pott[0][0];
+        EXPECT_EQ(sys.residue[std::size_t(r)].imol, r < 10 ? 0 : 1) << r;
+    const SiteParams& sugar = sys.pott[0];
     EXPECT_EQ(sugar.rmin, 2 * 3.1);
     EXPECT_EQ(sugar.eps, -4.184 * -0.15);
-    EXPECT_EQ(sys.pott[0][1].rmin, 0.0);
-    EXPECT_EQ(sys.pott[0].size(), 158u);
+    EXPECT_EQ(sys.pott[1].rmin, 0.0);
+    EXPECT_EQ(sys.pott.size(), 158u);
 
     ASSERT_EQ(sys.ljset.size(), std::size_t(ljset_size) * ljset_size);
     const LjPair& last = ljset_at(sys, 299, 299);

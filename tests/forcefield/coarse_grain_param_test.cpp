@@ -42,7 +42,6 @@ TEST(ShippedParameters, EveryTermOfADuplexOfAllFourBasesFindsParameters)
     test::ScratchDir dir;
     test::write_file(dir.file("seq"), "AACGTTGCAGTC\n");
     RunState run;
-    run.settings.nbox = 1;
     run.settings.rcut = 50.0;
     run.settings.parfile = shipped_file();
     load_site_geometry(run);
@@ -53,14 +52,14 @@ TEST(ShippedParameters, EveryTermOfADuplexOfAllFourBasesFindsParameters)
     setup_system(run);
 
     const SystemState& sys = run.sys;
-    ASSERT_EQ(sys.nbond[0], 6 * 12 - 4);
-    for (int n = 0; n < sys.nbond[0]; ++n)
-        EXPECT_GT(sys.bond[0][std::size_t(n)].kb, 0.0) << n;
-    for (int n = 0; n < sys.nbend[0]; ++n)
-        EXPECT_GT(sys.bend[0][std::size_t(n)].ktheta, 0.0) << n;
-    for (int n = 0; n < sys.ntors[0]; ++n) {
-        EXPECT_GT(sys.tors[0][std::size_t(n)].kchi[0], 0.0) << n;
-        EXPECT_EQ(sys.tors[0][std::size_t(n)].kchi[1], 0.0) << n; // one entry per combination
+    ASSERT_EQ(sys.nbond, 6 * 12 - 4);
+    for (int n = 0; n < sys.nbond; ++n)
+        EXPECT_GT(sys.bond[std::size_t(n)].kb, 0.0) << n;
+    for (int n = 0; n < sys.nbend; ++n)
+        EXPECT_GT(sys.bend[std::size_t(n)].ktheta, 0.0) << n;
+    for (int n = 0; n < sys.ntors; ++n) {
+        EXPECT_GT(sys.tors[std::size_t(n)].kchi[0], 0.0) << n;
+        EXPECT_EQ(sys.tors[std::size_t(n)].kchi[1], 0.0) << n; // one entry per combination
     }
 }
 

@@ -16,7 +16,6 @@ namespace quenlix::test {
 inline RunState hand_built_model(int nbp, int type = 2)
 {
     RunState run;
-    run.settings.nbox = 1;
     run.settings.rcut = 50.0;
     run.settings.parfile = "coarse_grain.param";
     BuiltModel& b = run.built;

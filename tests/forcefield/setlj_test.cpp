@@ -1,4 +1,4 @@
-// The contact hash table: empty buckets per box, and the filing and lookup rule.
+// The contact hash table: its empty buckets, and the filing and lookup rule.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -26,30 +26,30 @@ TEST(HashBucket, ProductOfIndicesModulo1009InEitherOrder)
         EXPECT_EQ(hash_bucket(c.i, c.j), c.bucket) << c.i << " " << c.j;
 }
 
-RunState two_boxes()
+RunState empty_table()
 {
     RunState run;
-    run.settings.nbox = 2;
-    run.sys.table.resize(2);
     setlj(run);
     return run;
 }
 
-TEST(Setlj, EveryBoxGetsEmptyBuckets)
+TEST(Setlj, EveryBucketIsEmpty)
 {
-    RunState run = two_boxes();
-    ASSERT_EQ(run.sys.table.size(), 2u);
-    for (const std::vector<HashBucket>& table : run.sys.table) {
-        ASSERT_EQ(table.size(), std::size_t(hash_buckets));
-        for (const HashBucket& bucket : table)
-            EXPECT_TRUE(bucket.entry.empty());
-    }
+    // A table that held entries and had too few buckets comes out whole and empty.
+    RunState run;
+    run.sys.table.resize(3);
+    run.sys.table[1].entry.push_back(HashEntry{1, 1, 0});
+    setlj(run);
+    const std::vector<HashBucket>& table = run.sys.table;
+    ASSERT_EQ(table.size(), std::size_t(hash_buckets));
+    for (const HashBucket& bucket : table)
+        EXPECT_TRUE(bucket.entry.empty());
 }
 
 TEST(HashTable, LookupFindsPairInEitherOrderAndLastFiledWins)
 {
-    RunState run = two_boxes();
-    std::vector<HashBucket>& table = run.sys.table[0];
+    RunState run = empty_table();
+    std::vector<HashBucket>& table = run.sys.table;
     ASSERT_TRUE(hash_insert(table, 12, 84, 0));
     ASSERT_TRUE(hash_insert(table, 1, 1008, 1)); // same bucket, other pair
     ASSERT_TRUE(hash_insert(table, 84, 12, 2));  // same pair filed again, reversed
@@ -64,13 +64,12 @@ TEST(HashTable, LookupFindsPairInEitherOrderAndLastFiledWins)
     EXPECT_EQ(hash_lookup(table, 4, 21), -1); // bucket 84 is empty
     EXPECT_EQ(hash_lookup(table, 2, 504), -1); // bucket 1008, no such pair
     EXPECT_TRUE(table[1009].entry.empty());
-    EXPECT_TRUE(run.sys.table[1][1008].entry.empty()); // the other box is untouched
 }
 
 TEST(HashTable, BucketHoldsAtMostHashsizeContacts)
 {
-    RunState run = two_boxes();
-    std::vector<HashBucket>& table = run.sys.table[0];
+    RunState run = empty_table();
+    std::vector<HashBucket>& table = run.sys.table;
     // (0, k) always hashes to bucket 0.
     for (int k = 0; k < hashsize; ++k)
         ASSERT_TRUE(hash_insert(table, 0, k + 1, k));

@@ -1,5 +1,5 @@
 // System set-up: coordinate rounding on the exact value, molecule and box
-// records, per-box table sizes and the cut-off.
+// records, the sizes of the tables and the cut-off.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -92,18 +92,15 @@ TEST(SetupSystem, RecordsAndTableSizesOfTheDuplex)
             EXPECT_EQ(m.nsite, c.nsite_per_strand);
             EXPECT_EQ(m.nres, c.nbp);
         }
-        ASSERT_EQ(sys.box.size(), 1u);
-        EXPECT_EQ(sys.box[0].nmol, 2);
-        EXPECT_EQ(sys.box[0].nsite, c.nsite);
-        EXPECT_EQ(sys.box[0].nres, c.nres);
-        EXPECT_EQ(sys.box[0].rc2, 2500.0);
-        EXPECT_EQ(sys.atom[0].size(), std::size_t(c.nsite + 100));
-        EXPECT_EQ(sys.ff[0].size(), std::size_t(c.nsite + 100));
-        EXPECT_EQ(sys.residue[0].size(), std::size_t(c.nres + 100));
-        EXPECT_EQ(sys.nlist[0].count.size(), std::size_t(c.nsite));
-        EXPECT_EQ(sys.nlist[0].start.size(), std::size_t(c.nsite));
-        EXPECT_EQ(sys.table.size(), 1u);
-        EXPECT_EQ(run.contacts.xint.size(), 1u);
+        EXPECT_EQ(sys.box.nmol, 2);
+        EXPECT_EQ(sys.box.nsite, c.nsite);
+        EXPECT_EQ(sys.box.nres, c.nres);
+        EXPECT_EQ(sys.box.rc2, 2500.0);
+        EXPECT_EQ(sys.atom.size(), std::size_t(c.nsite + 100));
+        EXPECT_EQ(sys.ff.size(), std::size_t(c.nsite + 100));
+        EXPECT_EQ(sys.residue.size(), std::size_t(c.nres + 100));
+        EXPECT_EQ(sys.nlist.count.size(), std::size_t(c.nsite));
+        EXPECT_EQ(sys.nlist.start.size(), std::size_t(c.nsite));
     }
 }
 
@@ -118,14 +115,14 @@ TEST(SetupSystem, CopiesRoundedCoordinatesOfEverySite)
     }
     setup_system(run);
     for (std::size_t s = 0; s < 10; ++s) {
-        const Atom& a = run.sys.atom[0][s];
+        const Atom& a = run.sys.atom[s];
         EXPECT_EQ(a.x, round_coordinate(x[s])) << s;
         EXPECT_EQ(a.y, round_coordinate(-x[s])) << s;
         EXPECT_EQ(a.z, round_coordinate(x[9 - s])) << s;
     }
-    EXPECT_EQ(run.sys.atom[0][0].x, 1.234);
-    EXPECT_EQ(run.sys.atom[0][2].y, 2.001);
-    EXPECT_EQ(run.sys.atom[0][10].x, 0.0); // the spare records stay empty
+    EXPECT_EQ(run.sys.atom[0].x, 1.234);
+    EXPECT_EQ(run.sys.atom[2].y, 2.001);
+    EXPECT_EQ(run.sys.atom[10].x, 0.0); // the spare records stay empty
 }
 
 } // namespace

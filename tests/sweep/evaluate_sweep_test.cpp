@@ -51,7 +51,7 @@ TEST(EvaluateSweep, EveryRowIsTheFullEvaluationOfItsCondition)
             SCOPED_TRACE(testing::Message() << row.solution.temperature << " K, " << row.salt_mM << " mM");
             RunState fresh;
             set_up_sweep(fresh, o, row);
-            const BoxEnergy& want = fresh.energy[0];
+            const BoxEnergy& want = fresh.energy;
             const BoxEnergy& got = row.energy;
             const struct {
                 const char* name;
