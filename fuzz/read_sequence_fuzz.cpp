@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "builder/builder.h"
 #include "fuzz_support.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 using namespace quenlix;
 
@@ -46,32 +46,33 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::put_input(path, data, size);
     const std::string bases = expected_bases(data, size);
 
-    RunState run;
-    load_site_geometry(run);
+    Sequence sequence;
     try {
-        read_sequence(run, path);
+        sequence = read_sequence(path);
     } catch (const Failure& e) {
         if (e.status != exit_no_memory || !bases.empty())
             fuzz::finding("the sequence reader refused a file that holds bases");
         return 0;
     }
-    const BuiltModel& b = run.built;
     if (bases.empty())
         fuzz::finding("the sequence reader accepted a file without bases");
-    if (b.sequence.base != bases || b.nbp != int(bases.size()))
+    if (sequence.base != bases)
         fuzz::finding("the sequence text is not the file's base letters");
+    BuiltModel b = unplaced_duplex(std::move(sequence));
+    if (b.sequence.base != bases || b.nbp != int(bases.size()))
+        fuzz::finding("the duplex does not hold the sequence it was made from");
     if (b.nsite != 6 * b.nbp - 2 || b.nsite_strand != 3 * b.nbp - 1 || b.site.size() != std::size_t(b.nsite))
         fuzz::finding("the site counts do not follow from the base count");
     for (const BuiltSite& s : b.site)
         if (!all_zero(s))
             fuzz::finding("a site record is not zero before the duplex is built");
 
-    build_duplex(run);
+    place_duplex(load_site_geometry(), b);
     for (const BuiltSite& s : b.site)
         if (!std::isfinite(s.x) || !std::isfinite(s.y) || !std::isfinite(s.z) || s.type < 1 || s.type > 6)
             fuzz::finding("a built site has no finite position or no site type");
     try {
-        build_topology(run);
+        build_topology(b);
     } catch (const Failure& e) {
         if (e.status != exit_bond_count || b.nbp != 1)
             fuzz::finding("the bonded lists were refused for a duplex of more than one base pair");

@@ -1,9 +1,11 @@
 // build_duplex: every coarse-grain site of an ideal right-handed double helix,
 // ten base pairs to a turn, centred on its centre of mass.
 #include <cmath>
+#include <utility>
 
 #include "builder/builder.h"
-#include "pipeline/run_state.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
 
 namespace quenlix {
 
@@ -66,10 +68,9 @@ void place_site(BuiltSite& s, const SiteGeometry& g, int k, bool second_strand, 
 
 // Nucleotide j of the strand starting at record `first`: sugar at first + 3j,
 // base right after it, phosphate right before it (none on the 5' nucleotide).
-void place_nucleotide(BuiltModel& built, int first, int j, const BaseLetter& letter, int k,
-                      bool second_strand, int resid)
+void place_nucleotide(const SiteGeometryTable& g, BuiltModel& built, int first, int j, const BaseLetter& letter,
+                      int k, bool second_strand, int resid)
 {
-    const std::array<SiteGeometry, 6>& g = built.site_geometry;
     int sugar = first + 3 * j;
     place_site(built.site[std::size_t(sugar)], g[kind_S], k, second_strand, "S", letter.resname,
                resid);
@@ -82,45 +83,63 @@ void place_nucleotide(BuiltModel& built, int first, int j, const BaseLetter& let
 
 } // namespace
 
+BuiltModel unplaced_duplex(Sequence sequence)
+{
+    const std::size_t bases = sequence.base.size();
+    if (bases == 0 || bases > max_duplex_bases)
+        fail(exit_no_memory, "ERROR: cannot allocate memory for atom\n");
+    BuiltModel built;
+    built.sequence = std::move(sequence);
+    built.nbp = int(bases);
+    built.nsite = 6 * built.nbp - 2;
+    built.nsite_strand = 3 * built.nbp - 1;
+    allocate_table(built.site, std::size_t(built.nsite), "atom");
+    return built;
+}
+
 // Base pair k joins nucleotide nbp - 1 - k of the first strand and nucleotide
 // k of the second, so the first strand's 5' end is at the top of the helix.
-void build_duplex(RunState& run)
+void place_duplex(const SiteGeometryTable& geometry, BuiltModel& built)
 {
-    BuiltModel& built = run.built;
     const int nbp = built.nbp;
     for (int j = 0; j < nbp; ++j) {
         const BaseLetter& letter = base_letter(built.sequence.base[std::size_t(j)]);
-        place_nucleotide(built, 0, j, letter, nbp - 1 - j, false, j);
+        place_nucleotide(geometry, built, 0, j, letter, nbp - 1 - j, false, j);
     }
     for (int j = 0; j < nbp; ++j) {
         char partner = built.sequence.base[std::size_t(nbp - 1 - j)];
         const BaseLetter& letter = base_letter(base_letter(partner).complement);
-        place_nucleotide(built, built.nsite_strand, j, letter, j, true, nbp + j);
+        place_nucleotide(geometry, built, built.nsite_strand, j, letter, j, true, nbp + j);
     }
-    center_duplex(run);
+    center_duplex(built.site);
+}
+
+BuiltModel build_duplex(Sequence sequence, const SiteGeometryTable& geometry)
+{
+    BuiltModel built = unplaced_duplex(std::move(sequence));
+    place_duplex(geometry, built);
+    return built;
 }
 
 // The mass-weighted centre, accumulated in record order, moved to the origin.
-void center_duplex(RunState& run)
+void center_duplex(std::vector<BuiltSite>& site)
 {
-    std::vector<BuiltSite>& site = run.built.site;
-    const std::size_t n = std::size_t(run.built.nsite);
     double m = 0, sx = 0, sy = 0, sz = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        m += site[i].mass;
-        sx += site[i].mass * site[i].x;
-        sy += site[i].mass * site[i].y;
-        sz += site[i].mass * site[i].z;
+    for (const BuiltSite& s : site) {
+        m += s.mass;
+        sx += s.mass * s.x;
+        sy += s.mass * s.y;
+        sz += s.mass * s.z;
     }
     if (!(m > 0))
         return;
     double cx = sx / m;
     double cy = sy / m;
     double cz = sz / m;
-    for (std::size_t i = 0; i < n; ++i) {
-        site[i].x -= cx;
-        site[i].y -= cy;
-        site[i].z -= cz;
+    for (BuiltSite& s : site) {
+        s.x -= cx;
+        s.y -= cy;
+        s.z -= cz;
     }
 }
 

@@ -7,7 +7,6 @@
 #include "builder/builder.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -154,9 +153,8 @@ int list_torsions(const std::vector<BendSites>& bend, int nbend, int nsites, std
 // The bond list follows the nucleotide chain, strand by strand; bends and
 // torsions follow from it by the general sharing rules. The bend and torsion
 // lists keep room for three entries per bond, far more than a chain fills.
-void build_topology(RunState& run)
+void build_topology(BuiltModel& b)
 {
-    BuiltModel& b = run.built;
     b.topo_nbond = 2 * (3 * b.nbp - 2);
     const std::size_t room = std::size_t(std::max(b.topo_nbond, 0));
     allocate_table(b.topo_bond, room, "bond");

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <array>
+#include <climits>
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace quenlix {
-
-struct RunState;
 
 // One coarse-grain site of the built duplex.
 struct BuiltSite {
@@ -22,7 +22,10 @@ struct BuiltSite {
     int type = 0;          // 1 P, 2 S, 3 A, 4 G, 5 T, 6 C
 };
 
-// Where a site kind sits in the frame of its base pair.
+// Where a site kind sits in the frame of its base pair. The builder reads r,
+// phi and z0; x0 and y0 are the same point in Cartesian form, the frame
+// position r and phi were derived from, kept so the two can be checked
+// against each other.
 struct SiteGeometry {
     double x0 = 0;     // Å
     double y0 = 0;     // Å
@@ -34,20 +37,31 @@ struct SiteGeometry {
     int type = 0;      // site type number
 };
 
-// Index of each site kind in `site_geometry`.
+// Index of each site kind in the site geometry table.
 enum SiteKind { kind_P = 0, kind_S = 1, kind_A = 2, kind_G = 3, kind_T = 4, kind_C = 5 };
+
+using SiteGeometryTable = std::array<SiteGeometry, 6>;
 
 struct Sequence {
     std::string base; // first strand, 5' to 3', upper-case A/C/G/T
 };
 
+// The most bases a duplex can hold: its 6 nbp - 2 sites must fit an int.
+inline constexpr std::size_t max_duplex_bases = std::size_t((INT_MAX - 2) / 6);
+
+// The counts follow from the sequence (nbp is its length, nsite 6 nbp - 2,
+// nsite_strand 3 nbp - 1, and nsite is the size of `site`). They are kept as
+// fields because every stage after the build and every writer counts in them.
+// The bend and torsion lists keep room past their entries (see
+// build_topology), so topo_nbend and topo_ntors say how many are filled;
+// topo_nbond equals topo_bond.size() and is kept so the three lists are read
+// the same way.
 struct BuiltModel {
     Sequence sequence;
     int nbp = 0;          // base pairs
     int nsite = 0;        // 6 nbp - 2
     int nsite_strand = 0; // 3 nbp - 1; also the first site of the second strand
     std::vector<BuiltSite> site;
-    std::array<SiteGeometry, 6> site_geometry{};
 
     std::vector<std::array<int, 2>> topo_bond; // site indices, first < second
     std::vector<std::array<int, 3>> topo_bend; // middle index is the apex
@@ -55,12 +69,71 @@ struct BuiltModel {
     int topo_nbond = 0;
     int topo_nbend = 0;
     int topo_ntors = 0;
+
+    // Transitional: filled only by the run-state form of load_site_geometry
+    // below, for the callers that have not moved to the table yet.
+    SiteGeometryTable site_geometry{};
 };
 
-void load_site_geometry(RunState& run);
-void read_sequence(RunState& run, const std::string& filename);
-void build_duplex(RunState& run);
-void center_duplex(RunState& run);
-void build_topology(RunState& run);
+// Refuses a sequence file the reader cannot read (status 1, the reader's
+// message): one that does not exist or cannot be opened, or a directory.
+// Nothing is read, and a named pipe is not opened, so it keeps its contents
+// for the reader.
+void check_sequence_file(const std::string& filename);
+
+// The base letters of the sequence file, upper-cased, every other byte
+// skipped. A file without bases, or with more than a duplex can hold, stops
+// the run (status 11); so does a read that fails part-way (status 1).
+Sequence read_sequence(const std::string& filename);
+
+// Where each kind of site sits in the frame of its base pair, with its mass,
+// charge and type number; indexed by SiteKind.
+SiteGeometryTable load_site_geometry();
+
+// The duplex of `sequence` before its sites are placed: the counts and the
+// zero-filled site array. A sequence of no bases or of more than
+// max_duplex_bases stops the run (status 11).
+BuiltModel unplaced_duplex(Sequence sequence);
+
+// Places every site of `built` from the table, then centres the duplex.
+// Reads the sequence and counts of `built`; fills its sites.
+void place_duplex(const SiteGeometryTable& geometry, BuiltModel& built);
+
+// unplaced_duplex, then place_duplex: the placed and centred sites of the
+// duplex of `sequence`, without bonded lists.
+BuiltModel build_duplex(Sequence sequence, const SiteGeometryTable& geometry);
+
+// Moves the mass-weighted centre of the sites to the origin.
+void center_duplex(std::vector<BuiltSite>& site);
+
+// The bond, bend and torsion lists of the duplex. Reads nbp and nsite_strand
+// of `built`; fills its topo_ lists and counts. Fewer than two base pairs
+// stop the run (status 20).
+void build_topology(BuiltModel& built);
+
+// Transitional: the run-state forms of the stages, for the callers that have
+// not moved to the forms above yet. They go once no caller is left.
+template <class Run>
+void load_site_geometry(Run& run)
+{
+    run.built.site_geometry = load_site_geometry();
+}
+template <class Run>
+void read_sequence(Run& run, const std::string& filename)
+{
+    const SiteGeometryTable geometry = run.built.site_geometry;
+    run.built = unplaced_duplex(read_sequence(filename));
+    run.built.site_geometry = geometry;
+}
+template <class Run>
+void build_duplex(Run& run)
+{
+    place_duplex(run.built.site_geometry, run.built);
+}
+template <class Run>
+void build_topology(Run& run)
+{
+    build_topology(run.built);
+}
 
 } // namespace quenlix

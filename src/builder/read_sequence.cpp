@@ -1,9 +1,9 @@
-// read_sequence: the base letters of the sequence file, the site counts of the
-// duplex and the zero-filled site array.
-#include <climits>
+// read_sequence: the base letters of the sequence file, and the test of a
+// sequence file before it is read.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -11,16 +11,12 @@
 #include "builder/builder.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
 namespace {
 
 constexpr std::size_t read_chunk = std::size_t(1) << 16; // bytes per read
-
-// The most bases a duplex can hold: its 6 nbp - 2 sites must fit an int.
-constexpr std::size_t max_bases = std::size_t((INT_MAX - 2) / 6);
 
 // The upper-case base of a byte, or 0 for any byte that is not a base letter.
 // Tested on the byte's unsigned value, independent of the locale.
@@ -34,6 +30,12 @@ char base_of(unsigned char byte)
     default: return 0;
     }
 }
+
+// The open sequence file, closed on every way out of the reader.
+struct CloseFile {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using SequenceFile = std::unique_ptr<std::FILE, CloseFile>;
 
 [[noreturn]] void cannot_read(const std::string& filename)
 {
@@ -59,20 +61,36 @@ void reserve_text(std::string& text, std::uintmax_t bytes)
 
 } // namespace
 
+// Opening is not enough: a directory opens for reading and fails only at the
+// first read. A named pipe is opened once, by the reader: an open and close
+// here would lose what its writer sends to it, and the reader would then wait
+// for a writer that has gone. The reader reports a pipe it cannot open, and a
+// read that fails later.
+void check_sequence_file(const std::string& filename)
+{
+    std::error_code ec;
+    const std::filesystem::file_status kind = std::filesystem::status(filename, ec);
+    if (std::filesystem::is_directory(kind))
+        cannot_read(filename);
+    if (std::filesystem::is_fifo(kind))
+        return;
+    if (!SequenceFile(std::fopen(filename.c_str(), "r")))
+        cannot_read(filename);
+}
+
 // Every byte up to the end of the file is looked at; all but the eight base
 // letters are skipped without a word. A file whose size is not known in
 // advance (a pipe) still reads in full: the text grows as it must, and the
 // reading stops once it holds more bases than a duplex can. A device is no
 // sequence file: /dev/zero or /dev/urandom would be read for ever.
-void read_sequence(RunState& run, const std::string& filename)
+Sequence read_sequence(const std::string& filename)
 {
-    BuiltModel& built = run.built;
     std::error_code kind_ec;
     const std::filesystem::file_status kind = std::filesystem::status(filename, kind_ec);
     if (!kind_ec && (std::filesystem::is_character_file(kind) || std::filesystem::is_block_file(kind)))
         cannot_read(filename);
-    std::FILE* file = std::fopen(filename.c_str(), "r");
-    if (file == nullptr)
+    SequenceFile file(std::fopen(filename.c_str(), "r"));
+    if (!file)
         cannot_read(filename);
 
     // Only a regular file has a size to go by.
@@ -83,45 +101,36 @@ void read_sequence(RunState& run, const std::string& filename)
     if (ec)
         bytes = 0;
 
-    std::string& text = built.sequence.base;
-    text.clear();
+    Sequence sequence;
+    std::string& text = sequence.base;
     reserve_text(text, bytes);
 
     char chunk[read_chunk];
     try {
         for (;;) {
-            std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+            std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
             for (std::size_t i = 0; i < got; ++i) {
                 char base = base_of(static_cast<unsigned char>(chunk[i]));
                 if (base != 0)
                     text.push_back(base);
             }
-            if (text.size() > max_bases) {
-                std::fclose(file);
+            if (text.size() > max_duplex_bases)
                 fail(exit_no_memory, "ERROR: cannot allocate memory for atom\n");
-            }
             if (got < sizeof chunk)
                 break;
         }
     } catch (const std::bad_alloc&) {
-        std::fclose(file);
         fail(exit_no_memory, "ERROR: cannot allocate memory for sequence.base\n");
     }
     // A read that fails part-way would leave a shortened sequence: stop instead.
-    bool read_failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (read_failed)
+    if (std::ferror(file.get()) != 0)
         cannot_read(filename);
 
-    if (text.size() > max_bases)
+    // No sites for an empty duplex: the site array is the first thing a
+    // sequence of no bases cannot have.
+    if (text.empty())
         fail(exit_no_memory, "ERROR: cannot allocate memory for atom\n");
-    built.nbp = int(text.size());
-    built.nsite = 6 * built.nbp - 2;
-    built.nsite_strand = 3 * built.nbp - 1;
-
-    if (built.nsite < 1)
-        fail(exit_no_memory, "ERROR: cannot allocate memory for atom\n");
-    allocate_table(built.site, std::size_t(built.nsite), "atom");
+    return sequence;
 }
 
 } // namespace quenlix

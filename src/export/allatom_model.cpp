@@ -7,7 +7,6 @@
 #include "files/allatom_placement.h"
 #include "files/number_format.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -32,9 +31,9 @@ void copy_name(char* to, std::size_t size, const char* from) { std::string_view(
 
 } // namespace
 
-ExportModel allatom_model(const RunState& run)
+ExportModel allatom_model(const BuiltModel& built)
 {
-    const std::string_view sequence = std::string_view(run.built.sequence.base).substr(0, std::size_t(run.built.nbp));
+    const std::string_view sequence = std::string_view(built.sequence.base).substr(0, std::size_t(built.nbp));
     const int n = int(sequence.size());
 
     std::size_t natom = 0;

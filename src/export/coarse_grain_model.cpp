@@ -4,7 +4,6 @@
 
 #include "export/export.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -37,9 +36,8 @@ char one_letter(const char* resname)
 
 } // namespace
 
-ExportModel coarse_grain_model(const RunState& run)
+ExportModel coarse_grain_model(const BuiltModel& built)
 {
-    const BuiltModel& built = run.built;
     ExportModel model;
     model.name = "CG_DUPLEX";
     model.title = "COARSE-GRAIN DNA DUPLEX, " + std::to_string(built.nbp) + " BASE PAIRS";

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-namespace quenlix {
+#include "builder/builder.h"
 
-struct RunState;
+namespace quenlix {
 
 // Status of an export whose output file could not be created or written.
 inline constexpr int exit_write_failed = 2;
@@ -46,12 +46,12 @@ struct ExportModel {
 
 // The coarse-grain duplex of the built sites: chains A and B at the strand
 // split, the structure's names and residue numbers, and its bond list.
-ExportModel coarse_grain_model(const RunState& run);
+ExportModel coarse_grain_model(const BuiltModel& built);
 
-// The all-atom duplex of the sequence, placed as the library's all-atom writer
-// places it and at the three decimals of its file: chains A and B, residues
-// DA, DC, DG, DT with standard nucleic-acid atom names.
-ExportModel allatom_model(const RunState& run);
+// The all-atom duplex of the built model's sequence, placed as the library's
+// all-atom writer places it and at the three decimals of its file: chains A
+// and B, residues DA, DC, DG, DT with standard nucleic-acid atom names.
+ExportModel allatom_model(const BuiltModel& built);
 
 // Renames one all-atom record: residue ADE to DA and so on, and the old-style
 // atom names (O1P, C5M, H5T, ...) to the standard ones (OP1, C7, HO5', ...).
@@ -66,14 +66,14 @@ bool fits_pdb(const ExportModel& model);
 // written (the text output helper has said so on standard error).
 bool write_std_pdb(const ExportModel& model, const std::string& path);
 bool write_mmcif(const ExportModel& model, const std::string& path);
-bool write_std_psf(const RunState& run, const std::string& path);
-bool write_std_crd(const RunState& run, const std::string& path);
+bool write_std_psf(const BuiltModel& built, const std::string& path);
+bool write_std_crd(const BuiltModel& built, const std::string& path);
 
 // Whether the coarse-grain topology or coordinates need the extended (EXT)
 // layout of the CHARMM formats: residue numbers past 9999, coordinates past
 // the ten columns of the standard CRD, more than 99 999 sites.
-bool psf_needs_extended(const RunState& run);
-bool crd_needs_extended(const RunState& run);
+bool psf_needs_extended(const BuiltModel& built);
+bool crd_needs_extended(const BuiltModel& built);
 
 // The quenlix-export command: options, the build, the files; returns the exit status.
 int run_export(int argc, char** argv);

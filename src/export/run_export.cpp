@@ -9,7 +9,7 @@
 #include "export/export.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
+#include "pipeline/pipeline.h"
 
 namespace quenlix {
 
@@ -132,37 +132,25 @@ int export_files(int argc, char** argv)
         return exit_ok;
     }
 
-    std::FILE* probe = std::fopen(options.seqfile.c_str(), "r");
-    if (probe == nullptr)
-        fail(exit_usage, "The file %s does not exist or cannot be opened.\n", options.seqfile.c_str());
-    std::fclose(probe);
-
-    RunState run;
-    run.settings.filename = options.seqfile;
-    load_site_geometry(run);
-    read_sequence(run, options.seqfile);
-    build_duplex(run);
-    build_topology(run);
-
-    const BuiltModel& built = run.built;
+    const BuiltModel built = build_structure(options.seqfile);
     bool all_written = true;
     char what[160];
 
-    ExportModel cg = coarse_grain_model(run);
+    ExportModel cg = coarse_grain_model(built);
     std::snprintf(what, sizeof what, "%zu sites, %d residues, chains A and B, %zu bonds", cg.atom.size(),
                   2 * built.nbp, cg.bond.size());
     all_written &= write_model_files(cg, options.base, what);
 
     std::snprintf(what, sizeof what, "%d sites, %d bonds, %d angles, %d dihedrals, segments DNA1 and DNA2%s",
                   built.nsite, built.topo_nbond, built.topo_nbend, built.topo_ntors,
-                  psf_needs_extended(run) ? ", extended layout" : "");
+                  psf_needs_extended(built) ? ", extended layout" : "");
     std::string path = options.base + ".std.psf";
-    all_written &= report(write_std_psf(run, path), path, what);
-    std::snprintf(what, sizeof what, "%d sites%s", built.nsite, crd_needs_extended(run) ? ", extended layout" : "");
+    all_written &= report(write_std_psf(built, path), path, what);
+    std::snprintf(what, sizeof what, "%d sites%s", built.nsite, crd_needs_extended(built) ? ", extended layout" : "");
     path = options.base + ".std.crd";
-    all_written &= report(write_std_crd(run, path), path, what);
+    all_written &= report(write_std_crd(built, path), path, what);
 
-    ExportModel aa = allatom_model(run);
+    ExportModel aa = allatom_model(built);
     std::snprintf(what, sizeof what, "%zu atoms, %d residues, chains A and B", aa.atom.size(), 2 * built.nbp);
     all_written &= write_model_files(aa, options.base + ".allatom", what);
 

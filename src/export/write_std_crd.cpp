@@ -3,7 +3,6 @@
 #include "export/export.h"
 #include "files/number_format.h"
 #include "files/text_output.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -47,11 +46,11 @@ void append_atom(std::string& out, int number, const char* segid, const BuiltSit
 
 } // namespace
 
-bool crd_needs_extended(const RunState& run)
+bool crd_needs_extended(const BuiltModel& built)
 {
-    if (run.built.nsite > 99999)
+    if (built.nsite > 99999)
         return true;
-    for (const BuiltSite& site : run.built.site) {
+    for (const BuiltSite& site : built.site) {
         if (site.resid + 1 > 9999 || !fits_ten_columns(site.x) || !fits_ten_columns(site.y) ||
             !fits_ten_columns(site.z))
             return true;
@@ -59,10 +58,9 @@ bool crd_needs_extended(const RunState& run)
     return false;
 }
 
-bool write_std_crd(const RunState& run, const std::string& path)
+bool write_std_crd(const BuiltModel& built, const std::string& path)
 {
-    const BuiltModel& built = run.built;
-    const bool extended = crd_needs_extended(run);
+    const bool extended = crd_needs_extended(built);
     TextFile out;
     if (!open_text_file(out, path))
         return false;

@@ -4,7 +4,6 @@
 #include "export/export.h"
 #include "files/number_format.h"
 #include "files/text_output.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -54,23 +53,22 @@ void append_atom(std::string& out, int number, const char* segid, const BuiltSit
 
 } // namespace
 
-bool psf_needs_extended(const RunState& run)
+bool psf_needs_extended(const BuiltModel& built)
 {
-    for (const BuiltSite& site : run.built.site) {
+    for (const BuiltSite& site : built.site) {
         if (site.resid + 1 > max_standard_resid)
             return true;
     }
-    return run.built.nsite > 99999999;
+    return built.nsite > 99999999;
 }
 
 // The extended layout is marked EXT, and NAMD as well: its fields are
 // separated by blanks, and that flag lets a reader split on them instead of
 // counting columns (some readers take the mass from the wrong columns of the
 // extended layout).
-bool write_std_psf(const RunState& run, const std::string& path)
+bool write_std_psf(const BuiltModel& built, const std::string& path)
 {
-    const BuiltModel& built = run.built;
-    const bool extended = psf_needs_extended(run);
+    const bool extended = psf_needs_extended(built);
     const int w = extended ? 10 : 8;
     TextFile out;
     if (!open_text_file(out, path))

@@ -2,13 +2,19 @@
 // duplex, its structure files, and the set-up and evaluation of its energy.
 #pragma once
 
+#include <string>
+
+#include "builder/builder.h"
+
 namespace quenlix {
 
 struct RunState;
 
-// The built coarse-grain duplex of settings.filename: the sequence file is
-// tested, then the site geometry, the site array, the placed and centred
-// duplex and its bonded lists. Writes nothing.
+// The built coarse-grain duplex of the sequence file: the file is tested,
+// then its bases read, the duplex placed and centred, and its bonded lists
+// made. Writes nothing.
+BuiltModel build_structure(const std::string& filename);
+// The built duplex of settings.filename into run.built.
 void build_structure(RunState& run);
 // build_structure, then the four structure files.
 void build_and_write(RunState& run);

@@ -1,13 +1,9 @@
 // The run sequence: the build of the duplex, its structure files, and the
 // set-up and evaluation of its energy.
-#include <cstdio>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
 #include "builder/builder.h"
 #include "files/files.h"
-#include "core/exit_status.h"
-#include "core/fail.h"
 #include "contacts/contacts.h"
 #include "energy/energy.h"
 #include "forcefield/forcefield.h"
@@ -16,42 +12,15 @@
 
 namespace quenlix {
 
-namespace {
-
-// Opening is not enough: a directory opens for reading and fails only at the
-// first read. Nothing is read here, so a pipe keeps its contents for the
-// reader; a read that fails later is the reader's to report.
-bool sequence_file_readable(const std::string& filename)
+BuiltModel build_structure(const std::string& filename)
 {
-    std::error_code ec;
-    const std::filesystem::file_status kind = std::filesystem::status(filename, ec);
-    if (std::filesystem::is_directory(kind))
-        return false;
-    // A named pipe is opened once, by the reader: an open and close here
-    // would lose what its writer sends to it, and the reader would then wait
-    // for a writer that has gone. The reader reports a pipe it cannot open.
-    if (std::filesystem::is_fifo(kind))
-        return true;
-    std::FILE* file = std::fopen(filename.c_str(), "r");
-    if (file == nullptr)
-        return false;
-    std::fclose(file);
-    return true;
+    check_sequence_file(filename);
+    BuiltModel built = build_duplex(read_sequence(filename), load_site_geometry());
+    build_topology(built);
+    return built;
 }
 
-} // namespace
-
-void build_structure(RunState& run)
-{
-    const std::string& filename = run.settings.filename;
-    if (!sequence_file_readable(filename))
-        fail(exit_usage, "The file %s does not exist or cannot be opened.\n", filename.c_str());
-
-    load_site_geometry(run);
-    read_sequence(run, filename);
-    build_duplex(run);
-    build_topology(run);
-}
+void build_structure(RunState& run) { run.built = build_structure(run.settings.filename); }
 
 void build_and_write(RunState& run)
 {

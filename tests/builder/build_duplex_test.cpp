@@ -5,7 +5,6 @@
 
 #include "builder/builder.h"
 #include "fixtures/duplex_fixture.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -40,13 +39,13 @@ TEST(BuildDuplex, TwoBasePairExample)
     const double cx = 1.368946125, cy = 0.387637921, cz = 1.684151153;
     const double six_decimals = 5e-7, with_centre = 5e-7 + 5e-10;
 
-    RunState run = built_sites("AC");
-    ASSERT_EQ(run.built.site.size(), std::size(rows));
+    const BuiltModel built = duplex_sites("AC");
+    ASSERT_EQ(built.site.size(), std::size(rows));
     double mass = 0;
     for (std::size_t i = 0; i < std::size(rows); ++i) {
         SCOPED_TRACE(i);
         const Row& r = rows[i];
-        const BuiltSite& s = run.built.site[i];
+        const BuiltSite& s = built.site[i];
         EXPECT_STREQ(s.name, r.name);
         EXPECT_STREQ(s.resname, r.resname);
         EXPECT_EQ(s.resid, r.resid);
@@ -82,10 +81,10 @@ TEST(BuildDuplex, StrandsNamesAndResidues)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sequence);
-        RunState run = built_sites(c.sequence);
-        ASSERT_EQ(run.built.site.size(), c.names.size());
+        const BuiltModel built = duplex_sites(c.sequence);
+        ASSERT_EQ(built.site.size(), c.names.size());
         for (std::size_t i = 0; i < c.names.size(); ++i) {
-            const BuiltSite& s = run.built.site[i];
+            const BuiltSite& s = built.site[i];
             EXPECT_EQ(std::string(s.name), std::string(1, c.names[i])) << i;
             EXPECT_EQ(s.resname[0], c.resnames[i]) << i;
             EXPECT_EQ(s.resid, c.resid[i]) << i;
@@ -96,8 +95,7 @@ TEST(BuildDuplex, StrandsNamesAndResidues)
 TEST(BuildDuplex, CentredChargedAndTurningOncePerTenPairs)
 {
     const std::string sequence = "AAAAAAAAAAAACGTTGCA";
-    RunState run = built_sites(sequence);
-    const BuiltModel& b = run.built;
+    const BuiltModel b = duplex_sites(sequence);
     double mx = 0, my = 0, mz = 0, charge = 0;
     for (const BuiltSite& s : b.site) {
         mx += s.mass * s.x;
@@ -125,15 +123,13 @@ TEST(BuildDuplex, CentredChargedAndTurningOncePerTenPairs)
 
 TEST(CenterDuplex, MovesTheCentreOfMassToTheOrigin)
 {
-    RunState run;
-    run.built.nsite = 2;
-    run.built.site.resize(2);
-    run.built.site[0] = {1, 2, 3, 1.0, 0, {}, {}, 0, 0};
-    run.built.site[1] = {5, -2, 7, 3.0, 0, {}, {}, 0, 0};
-    center_duplex(run);
+    std::vector<BuiltSite> site(2);
+    site[0] = {1, 2, 3, 1.0, 0, {}, {}, 0, 0};
+    site[1] = {5, -2, 7, 3.0, 0, {}, {}, 0, 0};
+    center_duplex(site);
     // Centre (1 + 15, 2 - 6, 3 + 21) / 4 = (4, -1, 6).
-    const BuiltSite& a = run.built.site[0];
-    const BuiltSite& b = run.built.site[1];
+    const BuiltSite& a = site[0];
+    const BuiltSite& b = site[1];
     EXPECT_EQ(a.x, -3.0);
     EXPECT_EQ(a.y, 3.0);
     EXPECT_EQ(a.z, -3.0);

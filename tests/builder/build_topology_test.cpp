@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "builder/builder.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -18,14 +17,14 @@ using Bond = std::array<int, 2>;
 using Bend = std::array<int, 3>;
 using Torsion = std::array<int, 4>;
 
-RunState topology_for(int nbp)
+BuiltModel topology_for(int nbp)
 {
-    RunState run;
-    run.built.nbp = nbp;
-    run.built.nsite = 6 * nbp - 2;
-    run.built.nsite_strand = 3 * nbp - 1;
-    build_topology(run);
-    return run;
+    BuiltModel built;
+    built.nbp = nbp;
+    built.nsite = 6 * nbp - 2;
+    built.nsite_strand = 3 * nbp - 1;
+    build_topology(built);
+    return built;
 }
 
 template <class T>
@@ -66,8 +65,7 @@ std::vector<Torsion> all_pairs_torsions(const std::vector<Bend>& bend)
 
 TEST(BuildTopology, ThreeBasePairExample)
 {
-    RunState run = topology_for(3);
-    const BuiltModel& b = run.built;
+    const BuiltModel b = topology_for(3);
     EXPECT_EQ(b.topo_nbond, 14);
     EXPECT_EQ(b.topo_nbend, 14);
     EXPECT_EQ(b.topo_ntors, 12);
@@ -95,8 +93,7 @@ TEST(BuildTopology, MatchesAllPairsRulesOnManyLengths)
     lengths.push_back(3000);
     for (int n : lengths) {
         SCOPED_TRACE(n);
-        RunState run = topology_for(n);
-        const BuiltModel& b = run.built;
+        const BuiltModel b = topology_for(n);
         ASSERT_EQ(b.topo_nbond, 6 * n - 4);
         ASSERT_EQ(b.topo_nbend, 8 * n - 10);
         ASSERT_EQ(b.topo_ntors, 8 * n - 12);
@@ -115,8 +112,7 @@ TEST(BuildTopology, EntriesAreBondedChainsWithinOneStrand)
 {
     for (int n : {2, 3, 7}) {
         SCOPED_TRACE(n);
-        RunState run = topology_for(n);
-        const BuiltModel& b = run.built;
+        const BuiltModel b = topology_for(n);
         const int ns = b.nsite_strand;
         std::set<Bond> bonds;
         for (const Bond& bond : b.topo_bond) {

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "builder/builder.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -11,9 +10,7 @@ namespace {
 
 TEST(SiteGeometry, CylindricalFormMatchesFramePosition)
 {
-    RunState run;
-    load_site_geometry(run);
-    for (const SiteGeometry& g : run.built.site_geometry) {
+    for (const SiteGeometry& g : load_site_geometry()) {
         SCOPED_TRACE(g.type);
         EXPECT_NEAR(std::sqrt(g.x0 * g.x0 + g.y0 * g.y0), g.r, 1e-12);
         EXPECT_NEAR(g.r * std::cos(g.phi), g.x0, 2e-6);
@@ -33,10 +30,9 @@ TEST(SiteGeometry, KindsCarryTheirTypeChargeAndMass)
         {kind_P, 1, -1.0, 94.9696},  {kind_S, 2, 0.0, 83.1104},  {kind_A, 3, 0.0, 134.122},
         {kind_G, 4, 0.0, 150.1214},  {kind_T, 5, 0.0, 125.1078}, {kind_C, 6, 0.0, 110.0964},
     };
-    RunState run;
-    load_site_geometry(run);
+    const SiteGeometryTable table = load_site_geometry();
     for (const Row& row : rows) {
-        const SiteGeometry& g = run.built.site_geometry[row.kind];
+        const SiteGeometry& g = table[row.kind];
         SCOPED_TRACE(row.type);
         EXPECT_EQ(g.type, row.type);
         EXPECT_EQ(g.charge, row.charge);

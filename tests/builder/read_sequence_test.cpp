@@ -1,9 +1,15 @@
-// The sequence reader: which bytes count as bases, the site counts, the
-// zero-filled site array, and the files it refuses.
+// The sequence reader: which bytes count as bases, the site counts and the
+// zero-filled site array of the duplex it reads, and the files it and the
+// sequence-file test refuse.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
 #include <string>
 
 #include "builder/builder.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -19,9 +25,7 @@ void expect_read(const std::string& contents, const std::string& bases)
 {
     ScratchDir dir;
     write_file(dir.file("seq"), contents);
-    RunState run;
-    read_sequence(run, dir.file("seq"));
-    const BuiltModel& b = run.built;
+    const BuiltModel b = unplaced_duplex(read_sequence(dir.file("seq")));
     EXPECT_EQ(b.sequence.base, bases);
     int n = int(bases.size());
     EXPECT_EQ(b.nbp, n);
@@ -78,9 +82,7 @@ TEST(ReadSequenceDeath, FileWithoutBasesEndsTheRun)
         SCOPED_TRACE(contents);
         ScratchDir dir;
         write_file(dir.file("seq"), contents);
-        RunState run;
-        EXPECT_FAILURE(read_sequence(run, dir.file("seq")), 11,
-                           "^ERROR: cannot allocate memory for atom\n$");
+        EXPECT_FAILURE(read_sequence(dir.file("seq")), 11, "^ERROR: cannot allocate memory for atom\n$");
     }
 }
 
@@ -88,9 +90,50 @@ TEST(ReadSequenceDeath, FileWithoutBasesEndsTheRun)
 TEST(ReadSequenceDeath, ReadErrorEndsTheRun)
 {
     ScratchDir dir;
-    RunState run;
-    EXPECT_FAILURE(read_sequence(run, dir.path), 1,
-                       "^The file " + dir.path + " does not exist or cannot be opened.\n$");
+    EXPECT_FAILURE(read_sequence(dir.path), 1, "^The file " + dir.path + " does not exist or cannot be opened.\n$");
+}
+
+// A sequence of no bases has no sites; one past the most a duplex holds is
+// refused before its sites are allocated.
+TEST(UnplacedDuplex, SequencesWithoutRoomForTheirSitesEndTheRun)
+{
+    for (std::size_t bases : {std::size_t(0), max_duplex_bases + 1}) {
+        SCOPED_TRACE(bases);
+        EXPECT_FAILURE(unplaced_duplex(Sequence{std::string(bases, 'A')}), 11,
+                       "^ERROR: cannot allocate memory for atom\n$");
+    }
+}
+
+// The test before the read: what the reader cannot open is refused with its
+// message, and nothing is opened that would take a pipe's data.
+TEST(CheckSequenceFile, RefusesWhatTheReaderCannotOpen)
+{
+    ScratchDir dir;
+    write_file(dir.file("seq"), "ACGT\n");
+    ::mkdir(dir.file("dir").c_str(), 0755);
+    for (const std::string name : {"missing", "dir", ""}) {
+        SCOPED_TRACE(name);
+        const std::string path = name.empty() ? name : dir.file(name);
+        EXPECT_FAILURE(check_sequence_file(path), 1, "^The file " + path + " does not exist or cannot be opened.\n$");
+    }
+    EXPECT_FAILURE(check_sequence_file(dir.file("seq")), -1, "^returned$");
+}
+
+// A pipe without a writer: a test that opened it would wait there for one
+// (and, once one came, take its data from the reader). The test must return
+// without opening it; if it waits, a writer is let in so that it ends.
+TEST(CheckSequenceFile, LeavesANamedPipeToTheReader)
+{
+    ScratchDir dir;
+    const std::string path = dir.file("seq.fifo");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    std::future<Failure> checked =
+        std::async(std::launch::async, [&path] { return failure_of([&path] { check_sequence_file(path); }); });
+    const bool returned = checked.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    if (!returned)
+        ::close(::open(path.c_str(), O_WRONLY | O_NONBLOCK));
+    EXPECT_TRUE(returned) << "the test opened the pipe and waited for a writer";
+    EXPECT_EQ(checked.get().status, -1);
 }
 
 } // namespace

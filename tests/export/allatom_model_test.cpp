@@ -15,10 +15,10 @@ namespace {
 
 ExportModel model_of(const std::string& sequence)
 {
-    RunState run;
-    run.built.sequence.base = sequence;
-    run.built.nbp = int(sequence.size());
-    return allatom_model(run);
+    BuiltModel built;
+    built.sequence.base = sequence;
+    built.nbp = int(sequence.size());
+    return allatom_model(built);
 }
 
 TEST(AllatomModel, SequenceACAtomsChainsAndNames)
@@ -112,7 +112,7 @@ TEST(AllatomModel, SameAtomsAsTheAllatomFile)
         run.built.nbp = int(sequence.size());
         write_allatom_pdb(run);
         std::istringstream file(read_file(dir.file("seq.txt.allatom.pdb")));
-        ExportModel m = allatom_model(run);
+        ExportModel m = allatom_model(run.built);
 
         std::string line;
         std::getline(file, line);

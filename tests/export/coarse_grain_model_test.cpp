@@ -40,7 +40,7 @@ TEST(CoarseGrainModel, ChainsElementsResiduesBonds)
     }
     EXPECT_STREQ(m.atom[9].resname, "THY");
     EXPECT_EQ(m.atom[8].z, -0.000001);
-    EXPECT_EQ(m.bond, two_base_pair_model().built.topo_bond);
+    EXPECT_EQ(m.bond, two_base_pair_model().topo_bond);
 }
 
 } // namespace

@@ -6,8 +6,8 @@
 
 #include <cstring>
 
+#include "builder/builder.h"
 #include "export/export.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix::test {
 
@@ -26,7 +26,7 @@ inline ModelAtom model_atom(const char* name, const char* resname, const char* e
     return a;
 }
 
-inline RunState two_base_pair_model()
+inline BuiltModel two_base_pair_model()
 {
     struct Row {
         const char* name;
@@ -49,8 +49,7 @@ inline RunState two_base_pair_model()
         {"S", "THY", 3, 2, 83.1104, 0.0, 4.5, -4.25, -0.000001},
         {"T", "THY", 3, 5, 125.1078, 0.0, 0.125, -2.25, 1.5},
     };
-    RunState run;
-    BuiltModel& b = run.built;
+    BuiltModel b;
     b.sequence.base = "AC";
     b.nbp = 2;
     b.nsite = 10;
@@ -75,7 +74,7 @@ inline RunState two_base_pair_model()
     b.topo_nbond = 8;
     b.topo_nbend = 6;
     b.topo_ntors = 4;
-    return run;
+    return b;
 }
 
 } // namespace quenlix::test

@@ -1,11 +1,13 @@
 // The quenlix-export command: help, wrong command lines, the files it writes,
 // a model too large for PDB files, and output that cannot be written.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <sstream>
 #include <string>
 
-#include "builder/builder.h"
 #include "files/files.h"
+#include "pipeline/pipeline.h"
 #include "pipeline/run_state.h"
 #include "test_support.h"
 
@@ -112,10 +114,7 @@ TEST(RunExport, SameCoordinatesAsTheFixedFiles)
     write_file(dir.file("s.seq"), "GATTACAGCCGTA\n");
     RunState run;
     run.settings.filename = dir.file("s.seq");
-    load_site_geometry(run);
-    read_sequence(run, run.settings.filename);
-    build_duplex(run);
-    build_topology(run);
+    build_structure(run);
     write_pdb(run);
     write_allatom_pdb(run);
 
@@ -151,6 +150,19 @@ TEST(RunExport, ModelsPastThePdbColumnsGoToMmcifOnly)
     EXPECT_TRUE(file_exists(dir.file("long.seq.cif")));
     EXPECT_TRUE(file_exists(dir.file("long.seq.allatom.cif")));
     EXPECT_NE(r.out.find("long.seq.std.crd: 3598 sites, extended layout"), std::string::npos) << r.out;
+}
+
+// A named pipe is read whole, as quenlix reads it: the test of the sequence
+// file must neither wait for a writer nor take the bytes it sends. A run that
+// hangs is stopped after a minute.
+TEST(RunExport, ReadsASequenceFromANamedPipe)
+{
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("s.fifo").c_str(), 0600), 0);
+    CommandResult r = run_program({"timeout", "60", export_binary(), "s.fifo"}, dir.path,
+                                  "(printf 'ACGTACGTAC\\n' > s.fifo &);");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("s.fifo.std.crd: 58 sites\n"), std::string::npos) << r.out;
 }
 
 TEST(RunExport, UnwritableOutputEndsWithStatusTwo)

@@ -7,10 +7,10 @@
 namespace quenlix::test {
 namespace {
 
-std::string crd_of(const RunState& run)
+std::string crd_of(const BuiltModel& built)
 {
     ScratchDir dir;
-    EXPECT_TRUE(write_std_crd(run, dir.file("m.std.crd")));
+    EXPECT_TRUE(write_std_crd(built, dir.file("m.std.crd")));
     return read_file(dir.file("m.std.crd"));
 }
 
@@ -45,20 +45,20 @@ TEST(WriteStdCrd, ExtendedLayoutWhenAFieldOutgrowsItsColumns)
         {1.5, 9998, false},     {1.5, 9999, true},
     };
     for (const Case& c : cases) {
-        RunState run = two_base_pair_model();
-        run.built.site[9].z = c.z;
-        run.built.site[9].resid = c.resid;
-        EXPECT_EQ(crd_needs_extended(run), c.extended) << c.z << " " << c.resid;
+        BuiltModel built = two_base_pair_model();
+        built.site[9].z = c.z;
+        built.site[9].resid = c.resid;
+        EXPECT_EQ(crd_needs_extended(built), c.extended) << c.z << " " << c.resid;
     }
 
-    RunState many = two_base_pair_model();
-    many.built.nsite = 100000;
-    many.built.site.resize(100000, many.built.site[9]);
+    BuiltModel many = two_base_pair_model();
+    many.nsite = 100000;
+    many.site.resize(100000, many.site[9]);
     EXPECT_TRUE(crd_needs_extended(many));
 
-    RunState run = two_base_pair_model();
-    run.built.site[9].z = -1234.5;
-    std::string crd = crd_of(run);
+    BuiltModel built = two_base_pair_model();
+    built.site[9].z = -1234.5;
+    std::string crd = crd_of(built);
     // (2I10,2X,A8,2X,A8,3F20.10,2X,A8,2X,A8,F20.10)
     EXPECT_NE(crd.find("\n        10  EXT\n"), std::string::npos);
     EXPECT_NE(crd.find("\n        10         4  THY       T               0.1250000000       -2.2500000000"

@@ -7,10 +7,10 @@
 namespace quenlix::test {
 namespace {
 
-std::string psf_of(const RunState& run)
+std::string psf_of(const BuiltModel& built)
 {
     ScratchDir dir;
-    EXPECT_TRUE(write_std_psf(run, dir.file("m.std.psf")));
+    EXPECT_TRUE(write_std_psf(built, dir.file("m.std.psf")));
     return read_file(dir.file("m.std.psf"));
 }
 
@@ -68,10 +68,10 @@ TEST(WriteStdPsf, TwoBasePairsWholeFile)
 // Lists that fill their last line still end with one empty line.
 TEST(WriteStdPsf, FullLastLineEndsWithOneEmptyLine)
 {
-    RunState run = two_base_pair_model();
-    run.built.topo_bond.resize(4);
-    run.built.topo_nbond = 4;
-    std::string psf = psf_of(run);
+    BuiltModel built = two_base_pair_model();
+    built.topo_bond.resize(4);
+    built.topo_nbond = 4;
+    std::string psf = psf_of(built);
     EXPECT_NE(psf.find("       4 !NBOND: bonds\n"
                        "       1       2       1       3       3       4       4       5\n"
                        "\n"
@@ -88,15 +88,15 @@ TEST(WriteStdPsf, ResidueNumbersPastFourDigitsTakeTheExtendedLayout)
         bool extended;
     };
     for (Case c : {Case{9998, false}, Case{9999, true}}) {
-        RunState run = two_base_pair_model();
-        run.built.site[9].resid = c.last_resid;
-        EXPECT_EQ(psf_needs_extended(run), c.extended) << c.last_resid;
+        BuiltModel built = two_base_pair_model();
+        built.site[9].resid = c.last_resid;
+        EXPECT_EQ(psf_needs_extended(built), c.extended) << c.last_resid;
     }
 
-    RunState run = two_base_pair_model();
+    BuiltModel built = two_base_pair_model();
     for (int i : {7, 8, 9})
-        run.built.site[std::size_t(i)].resid = 12344;
-    std::string psf = psf_of(run);
+        built.site[std::size_t(i)].resid = 12344;
+    std::string psf = psf_of(built);
     EXPECT_EQ(psf.substr(0, psf.find('\n')), "PSF EXT NAMD");
     EXPECT_NE(psf.find("\n        10 !NATOM\n"), std::string::npos);
     // (I10,1X,A8,1X,A8,1X,A8,1X,A8,1X,I4,1X,2G14.6,I8)
