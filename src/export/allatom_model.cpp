@@ -17,7 +17,7 @@ namespace {
 double as_written(double value)
 {
     char text[number_room + 8];
-    char* end = write_fixed<8, 3>(text, value);
+    char* end = write_fixed(text, value, 8, 3);
     const char* first = text;
     while (*first == ' ')
         ++first;

@@ -13,8 +13,4 @@ void write_psf(const RunState& run);
 void write_pdb(const RunState& run);
 void write_allatom_pdb(const RunState& run);
 
-// Appends `value` as printf "%<width>.<precision>e" would, but with an
-// exponent of at least three digits after its sign ("0.000000e+000").
-void append_exponent3(std::string& out, double value, int width, int precision);
-
 } // namespace quenlix

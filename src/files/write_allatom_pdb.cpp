@@ -39,8 +39,8 @@ constexpr double temperature_factor = 0.00;
 std::string record_tail()
 {
     char text[2 * (number_room + 6) + 1];
-    char* p = write_fixed<6, 2>(text, occupancy);
-    p = write_fixed<6, 2>(p, temperature_factor);
+    char* p = write_fixed(text, occupancy, 6, 2);
+    p = write_fixed(p, temperature_factor, 6, 2);
     *p++ = '\n';
     return std::string(text, p);
 }
@@ -49,17 +49,17 @@ char* format_atom_record(char* p, int serial, const char* name, std::size_t name
                          std::size_t resname_length, int resid, double x, double y, double z, const std::string& tail)
 {
     p = write_chars(p, "ATOM  ");
-    p = write_int<5>(p, serial);
+    p = write_int(p, serial, 5);
     *p++ = ' ';
     p = write_left(p, name, name_length, 4);
     *p++ = ' ';
     p = write_right(p, resname, resname_length, 3);
     p = write_chars(p, "  ");
-    p = write_int<4>(p, resid);
+    p = write_int(p, resid, 4);
     p = write_chars(p, "    ");
-    p = write_fixed<8, 3>(p, x);
-    p = write_fixed<8, 3>(p, y);
-    p = write_fixed<8, 3>(p, z);
+    p = write_fixed(p, x, 8, 3);
+    p = write_fixed(p, y, 8, 3);
+    p = write_fixed(p, z, 8, 3);
     return write_chars(p, tail.data(), tail.size());
 }
 

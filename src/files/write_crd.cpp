@@ -31,13 +31,13 @@ char* write_name_field(char* p, const char (&name)[4])
 //           56-60  blank, residue name as residue id      " %-4s"
 char* format_site_record(char* p, int index, const BuiltSite& s)
 {
-    p = write_int<5>(p, index + 1);
-    p = write_int<5>(p, s.resid + 1);
+    p = write_int(p, index + 1, 5);
+    p = write_int(p, s.resid + 1, 5);
     p = write_name_field(p, s.resname);
     p = write_name_field(p, s.name);
-    p = write_fixed<10, 5>(p, s.x);
-    p = write_fixed<10, 5>(p, s.y);
-    p = write_fixed<10, 5>(p, s.z);
+    p = write_fixed(p, s.x, 10, 5);
+    p = write_fixed(p, s.y, 10, 5);
+    p = write_fixed(p, s.z, 10, 5);
     p = write_name_field(p, s.resname);
     p = write_name_field(p, s.resname);
     *p++ = '\n';

@@ -33,19 +33,19 @@ constexpr double temperature_factor = 0.00;
 char* format_site_record(char* p, int index, const BuiltSite& s)
 {
     p = write_chars(p, "ATOM  ");
-    p = write_int<5>(p, index + 1);
+    p = write_int(p, index + 1, 5);
     p = write_chars(p, "  ");
     p = write_left(p, s.name, strnlen(s.name, sizeof s.name), 3);
     *p++ = ' ';
     p = write_right(p, s.resname, strnlen(s.resname, sizeof s.resname), 3);
     p = write_chars(p, "  ");
-    p = write_int<4>(p, s.resid + 1);
+    p = write_int(p, s.resid + 1, 4);
     p = write_chars(p, "    ");
-    p = write_fixed<8, 3>(p, s.x);
-    p = write_fixed<8, 3>(p, s.y);
-    p = write_fixed<8, 3>(p, s.z);
-    p = write_fixed<6, 2>(p, occupancy);
-    p = write_fixed<6, 2>(p, temperature_factor);
+    p = write_fixed(p, s.x, 8, 3);
+    p = write_fixed(p, s.y, 8, 3);
+    p = write_fixed(p, s.z, 8, 3);
+    p = write_fixed(p, occupancy, 6, 2);
+    p = write_fixed(p, temperature_factor, 6, 2);
     *p++ = '\n';
     return p;
 }

@@ -1,7 +1,6 @@
 // write_psf: the topology of the built coarse-grain duplex as a PSF file.
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -14,15 +13,6 @@
 namespace quenlix {
 
 namespace {
-
-// The mass as printf "%07.3f": zero-padded after the sign to seven characters.
-void append_mass(std::string& out, double mass)
-{
-    char buf[512];
-    int n = std::snprintf(buf, sizeof buf, "%07.3f", mass);
-    if (n >= 0 && std::size_t(n) < sizeof buf)
-        out.append(buf, std::size_t(n));
-}
 
 // Sites share a handful of charges and masses, so their text is kept for the
 // last few values met, keyed by the exact bits of both.
@@ -44,7 +34,8 @@ std::uint64_t bits_of(double value)
     return bits;
 }
 
-// The charge, three blanks, the mass.
+// The charge ("%13.6e" with a three-digit exponent), three blanks, the mass
+// ("%07.3f", zero-padded after the sign to seven characters).
 const std::string& charge_and_mass(ChargeMassText& cache, double charge, double mass)
 {
     const std::uint64_t c = bits_of(charge), m = bits_of(mass);
@@ -57,10 +48,11 @@ const std::string& charge_and_mass(ChargeMassText& cache, double charge, double 
         ++cache.used;
     e.charge_bits = c;
     e.mass_bits = m;
-    e.text.clear();
-    append_exponent3(e.text, charge, 13, 6);
-    e.text.append("   ");
-    append_mass(e.text, mass);
+    char text[2 * number_room + 32];
+    char* p = write_exponent3(text, charge, 13, 6);
+    p = write_chars(p, "   ");
+    p = write_fixed_zero_padded(p, mass, 7, 3);
+    e.text.assign(text, p);
     return e.text;
 }
 
@@ -76,7 +68,7 @@ const std::string& charge_and_mass(ChargeMassText& cache, double charge, double 
 //   fixed trailing field                 "           0\n"
 char* format_atom_line(char* p, int index, const char* segment, const BuiltSite& s, const std::string& charge_mass)
 {
-    p = write_int<8>(p, index + 1);
+    p = write_int(p, index + 1, 8);
     *p++ = ' ';
     p = write_chars(p, segment, std::strlen(segment));
     *p++ = ' ';
@@ -86,7 +78,7 @@ char* format_atom_line(char* p, int index, const char* segment, const BuiltSite&
     p = write_chars(p, "  ");
     p = write_left(p, s.name, strnlen(s.name, sizeof s.name), 5);
     *p++ = ' ';
-    p = write_int<3>(p, s.type);
+    p = write_int(p, s.type, 3);
     p = write_chars(p, "  ");
     p = write_chars(p, charge_mass.data(), charge_mass.size());
     p = write_chars(p, "           0\n");
@@ -120,7 +112,7 @@ void put_list(TextFile& out, const std::vector<std::array<int, N>>& list, int co
         char line[N * 16 + number_room];
         char* p = line;
         for (int index : list[std::size_t(k - 1)])
-            p = write_int<8>(p, index + 1);
+            p = write_int(p, index + 1, 8);
         if (k == count)
             p = write_chars(p, "\n\n");
         else if (k % per_line == 0)
@@ -174,25 +166,6 @@ void write_psf(const RunState& run)
     }
     put_text(out, "\n\n", 2);
     close_text_file(out);
-}
-
-void append_exponent3(std::string& out, double value, int width, int precision)
-{
-    char buf[512];
-    int n = std::snprintf(buf, sizeof buf, "%.*e", precision, value);
-    if (n < 0 || std::size_t(n) >= sizeof buf)
-        return;
-    std::string text(buf, std::size_t(n));
-    // printf writes at least two exponent digits; infinities and NaNs have none.
-    std::size_t e = text.find('e');
-    if (e != std::string::npos && e + 1 < text.size()) {
-        std::size_t digits = text.size() - (e + 2);
-        if (digits < 3)
-            text.insert(e + 2, 3 - digits, '0');
-    }
-    if (text.size() < std::size_t(width > 0 ? width : 0))
-        out.append(std::size_t(width) - text.size(), ' ');
-    out.append(text);
 }
 
 } // namespace quenlix

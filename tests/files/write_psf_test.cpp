@@ -1,6 +1,5 @@
-// The topology file: the three-digit exponent against printf, atom lines at the
-// edges of their fields, the whole layout for two and three base pairs, and a
-// file that cannot be made.
+// The topology file: atom lines at the edges of their fields, the whole layout
+// for two and three base pairs, and a file that cannot be made.
 #include <sys/stat.h>
 
 #include <cmath>
@@ -19,91 +18,6 @@
 
 namespace quenlix::test {
 namespace {
-
-std::string exponent3(double value, int width, int precision)
-{
-    std::string out = "#"; // appends, never replaces
-    append_exponent3(out, value, width, precision);
-    return out.substr(1);
-}
-
-TEST(AppendExponent3, Cases)
-{
-    const double inf = std::numeric_limits<double>::infinity();
-    struct Row {
-        double value;
-        int width, precision;
-        const char* text;
-    };
-    const Row rows[] = {
-        {0.0, 13, 6, "0.000000e+000"},
-        {-0.0, 13, 6, "-0.000000e+000"},
-        {1.0, 13, 6, "1.000000e+000"},
-        {-1.0, 13, 6, "-1.000000e+000"},
-        {0.5, 13, 6, "5.000000e-001"},
-        {-2.5e-5, 13, 6, "-2.500000e-005"},
-        {123456789.0, 13, 6, "1.234568e+008"},
-        {9.99999951, 13, 6, "1.000000e+001"},  // rounding carries into the exponent
-        {9.99999949, 13, 6, "9.999999e+000"},
-        {9.9999996e99, 13, 6, "1.000000e+100"}, // and there into a third digit
-        {1e-300, 13, 6, "1.000000e-300"},
-        {1.7976931348623157e308, 13, 6, "1.797693e+308"},
-        {4.9406564584124654e-324, 13, 6, "4.940656e-324"},
-        {1.0, 20, 6, "       1.000000e+000"},
-        {-1.0, 0, 6, "-1.000000e+000"},
-        {3.0, 0, 0, "3e+000"},
-        {-0.0125, 12, 2, "  -1.25e-002"},
-        {inf, 13, 6, "          inf"},
-        {-inf, 6, 6, "  -inf"},
-        {std::nan(""), 4, 6, " nan"},
-    };
-    for (const Row& r : rows)
-        EXPECT_EQ(exponent3(r.value, r.width, r.precision), r.text) << r.value;
-}
-
-// printf's mantissa and exponent value, the exponent written with at least
-// three digits, then padded to the field.
-std::string printf_with_three_digit_exponent(double value, int width, int precision)
-{
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision, value);
-    std::string text = buf;
-    std::size_t e = text.find('e');
-    long exponent = std::strtol(text.c_str() + e + 1, nullptr, 10);
-    std::snprintf(buf, sizeof buf, "e%c%03ld", exponent < 0 ? '-' : '+', std::labs(exponent));
-    text = text.substr(0, e) + buf;
-    return std::string(text.size() < std::size_t(width) ? std::size_t(width) - text.size() : 0, ' ') + text;
-}
-
-TEST(AppendExponent3, AgreesWithPrintfOverManyValues)
-{
-    std::uint64_t state = 88172645463325252ULL;
-    auto next = [&state] {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return state;
-    };
-    for (int i = 0; i < 200000; ++i) {
-        double value;
-        std::uint64_t r = next();
-        if (i % 4 == 0) {
-            // any finite bit pattern: every magnitude, subnormals, both signs
-            do {
-                std::memcpy(&value, &r, sizeof value);
-                r = next();
-            } while (!std::isfinite(value));
-        } else if (i % 4 == 1) {
-            value = double(std::int64_t(r % 2000001) - 1000000) * 0.5e-6; // charges near ±1 and 0
-        } else {
-            value = (double(r >> 11) / 9007199254740992.0 - 0.5) * std::pow(10.0, int(r % 40) - 20);
-        }
-        int precision = i % 3 == 0 ? 6 : int(r % 10);
-        int width = i % 2 == 0 ? 13 : int(r % 24);
-        ASSERT_EQ(exponent3(value, width, precision), printf_with_three_digit_exponent(value, width, precision))
-            << value << " width " << width << " precision " << precision;
-    }
-}
 
 BuiltSite site_of(const char* name, const char* resname, int resid, int type, double charge, double mass)
 {
