@@ -62,23 +62,23 @@ int main(int argc, char** argv)
     t0 = clock_type::now();
     run.settings.rcut = 50.0;
     run.settings.rlist = 52.0;
-    quenlix::reset_energy(run);
-    quenlix::read_parameters(run);
-    quenlix::setup_system(run);
-    quenlix::setlj(run);
+    quenlix::reset_energy(run.energy);
+    run.params = quenlix::read_parameters(run.settings.parfile);
+    quenlix::setup_system(run.built, run.params, run.settings.rcut, run.sys);
+    quenlix::setlj(run.sys.table);
     report("parameter set-up", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::setup_golik(run);
+    quenlix::setup_golik(run.built, run.settings.solution.model_version, run.params, run.sys, run.contacts);
     report("native contacts", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::build_nlist(run);
+    quenlix::build_nlist(quenlix::site_list(run.sys), run.contacts, run.sys.table, run.settings.rlist, run.sys.nlist);
     report("neighbour list", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::compute_energy(run);
-    quenlix::sum_energy(run);
+    quenlix::compute_energy(run.sys, run.contacts.golik.epsilon, run.settings.solution, run.energy);
+    quenlix::sum_energy(run.energy);
     report("energy", seconds_since(t0));
 
     std::printf("%-22s %10.3f\n", "total", total);

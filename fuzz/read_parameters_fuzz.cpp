@@ -49,14 +49,14 @@ BoxEnergy run_with(const std::string& parfile)
     s.parfile = parfile;
     s.rcut = 50.0;
     s.rlist = 52.0;
-    reset_energy(run);
-    read_parameters(run);
-    setup_system(run);
-    setlj(run);
-    setup_golik(run);
-    build_nlist(run);
-    compute_energy(run);
-    sum_energy(run);
+    reset_energy(run.energy);
+    run.params = read_parameters(s.parfile);
+    setup_system(run.built, run.params, s.rcut, run.sys);
+    setlj(run.sys.table);
+    setup_golik(run.built, s.solution.model_version, run.params, run.sys, run.contacts);
+    build_nlist(site_list(run.sys), run.contacts, run.sys.table, s.rlist, run.sys.nlist);
+    compute_energy(run.sys, run.contacts.golik.epsilon, s.solution, run.energy);
+    sum_energy(run.energy);
     return run.energy;
 }
 

@@ -5,7 +5,10 @@ set(QUENLIX_CORE_SOURCES
   src/builder/build_topology.cpp
   src/builder/load_site_geometry.cpp
   src/builder/read_sequence.cpp
+  src/contacts/classify_contacts.cpp
+  src/contacts/file_contacts.cpp
   src/contacts/read_dnagolik.cpp
+  src/contacts/set_pair_radii.cpp
   src/contacts/setup_golik.cpp
   src/core/cell_grid.cpp
   src/core/fail.cpp

@@ -1,11 +1,14 @@
-// Native contacts: the model's native-structure parameters and the contact table.
+// Native contacts: the model's native-structure parameters, the kinds of site
+// pairs, and the contact table with its set-up.
 #pragma once
 
+#include <span>
 #include <vector>
 
-namespace quenlix {
+#include "builder/builder.h"
+#include "forcefield/forcefield.h"
 
-struct RunState;
+namespace quenlix {
 
 // Contact kinds of a site pair.
 inline constexpr int contact_none = 0;           // plain repulsion by pair type
@@ -18,11 +21,19 @@ inline constexpr int contact_native_no_elec = 6; // native LJ, no electrostatics
 inline constexpr int contact_sugar_solvent = 7;  // pair-type kind: sugar-sugar solvent term (2009)
 inline constexpr int contact_sugar_far = 8;      // 2009: distant same-strand sugars
 
+// The two native-contact kinds, the only ones that carry a sigma.
+inline bool is_native_contact(int kind) { return kind == contact_native || kind == contact_native_no_elec; }
+
+// The kind a pair of site types has by its types alone, whatever the two
+// sites: base pairing of complementary bases, mismatched bases, the
+// sugar-sugar pair of model 2009 (contact_sugar_solvent), else contact_none.
+int pair_type_kind(int type_a, int type_b, int model_version);
+
 struct ContactEntry {
     int first = 0;    // lower site index
     int second = 0;   // higher site index
     int kind = 0;
-    double sigma = 0; // Å, for kinds 1 and 6
+    double sigma = 0; // Å, for the native contacts
 };
 
 struct GolikParams {
@@ -32,10 +43,23 @@ struct GolikParams {
     int site_count = 0;
 };
 
-// Bond partners and bend-end partners of every site of the box, each site's
-// partners sorted, so that contact_kind answers its membership tests without
-// scanning the lists. Present only while read_dnagolik runs; contact_kind
-// scans the lists when it is absent.
+struct ContactTables {
+    GolikParams golik;
+    std::vector<ContactEntry> xint; // xintN entries + 100 spare
+    int xintN = 0;
+};
+
+inline constexpr double inv_sixth_root_two = 0.8908987181403393; // 2^(-1/6)
+
+// The native positions of the box's sites: the built positions rounded as the
+// box's own, indexed by site.
+struct NativePositions {
+    std::vector<double> x, y, z; // Å
+};
+
+// Bond partners and bend-end partners of every site, each site's partners
+// sorted, so that the membership tests of contact_kind need no scan of the
+// lists. Pairs with a site outside 0 .. nsite - 1 are left out.
 struct BondedPartners {
     std::vector<int> bond_start;   // per site + 1, into bond_partner
     std::vector<int> bond_partner; // sites bonded to each site
@@ -43,20 +67,72 @@ struct BondedPartners {
     std::vector<int> bend_partner; // outer sites of the bends each site ends
 };
 
-struct ContactTables {
-    GolikParams golik;
-    std::vector<ContactEntry> xint; // xintN entries + 100 spare
-    int xintN = 0;
-    BondedPartners partners;        // only during read_dnagolik
+// What decides the kind of a site pair besides its native distance, its
+// strands and its types.
+struct ContactRules {
+    BondedPartners partners;
+    double contact_cutoff = 0; // Å: closer pairs of one strand are native contacts
+    double bond_reach = 0;     // Å: only closer pairs can be bonded
+    double bend_reach = 0;     // Å: only closer pairs can be the ends of a bend
+    int model_version = 0;
 };
 
-inline constexpr double inv_sixth_root_two = 0.8908987181403393; // 2^(-1/6)
+// The rules of a box of `sites`: its partner lists, bond_reach the longest
+// reference bond + 0.01, bend_reach the widest bend measured on the site
+// positions + 0.01 (contact_cutoff + 1 without bends).
+ContactRules contact_rules(std::span<const Atom> sites, std::span<const Bond> bonds, std::span<const Bend> bends,
+                           double contact_cutoff, int model_version);
+int contact_kind(const ContactRules& rules, double r2, int i, int k, int imol_i, int imol_k, int type_i, int type_k);
 
-void setup_golik(RunState& run);
-void set_native_geometry(RunState& run);
-void read_dnagolik(RunState& run, const std::vector<double>& rx, const std::vector<double>& ry,
-                   const std::vector<double>& rz);
-int contact_kind(const RunState& run, double r2, int i, int k, int imol_i, int imol_k, int type_i, int type_k,
-                 double bond_reach, double bend_reach);
+// The pairs the contact search keeps, in the order of the double loop over
+// all site pairs (by first, then second site).
+struct FoundContacts {
+    std::vector<ContactEntry> entry;  // TMPSIZE records, the first `count` found
+    int count = 0;
+    double mean_contact_distance = 0; // Å, over the native contacts; 0 without any
+};
+
+// What the contact stage reads of the box and the run besides the positions.
+struct ContactInputs {
+    std::span<const Atom> sites; // strand and type of each site; positions for the bend reach
+    std::span<const Bond> bonds; // with their native lengths
+    std::span<const Bend> bends;
+    int nbp = 0;                 // base pairs, for the size of the temporary array
+    int model_version = 0;
+};
+
+// Classifies every pair of the sites at native positions `r` by contact_kind,
+// under the rules of the box and `contact_cutoff` (Å), and keeps the native
+// contacts, the bonded pairs and the distant sugars of one strand. The
+// temporary array holds 50 nbp + 1000 entries: it is made first (status 15
+// without the memory), and when it is full while pairs remain the run fails
+// with status 12.
+FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& in, double contact_cutoff);
+
+// The excluded-volume radius of every declared site type from the mean native
+// contact distance (types 190 and 195 keep their own, turned into a half
+// sigma), then the sigma, the reach of the plain repulsion and the kind of
+// every pair of declared types in the pair table.
+void set_pair_radii(double mean_contact_distance, int model_version, Parameters& params, std::vector<LjPair>& ljset);
+
+// The found entries as the contact table, with 100 spare entries, each filed
+// in the emptied hash table; a full bucket fails with status 12.
+void file_contacts(const FoundContacts& found, ContactTables& contacts, std::vector<HashBucket>& table);
+
+// The contact stage: classify the pairs of the native duplex (with the
+// contact cut-off of contacts.golik), set the pair radii and file the table;
+// the mean native distance goes to contacts.golik.
+void read_dnagolik(const NativePositions& r, const ContactInputs& in, Parameters& params, std::vector<LjPair>& ljset,
+                   std::vector<HashBucket>& table, ContactTables& contacts);
+
+// The model's native-structure record for a duplex of `site_count` sites.
+GolikParams golik_params(int model_version, int site_count);
+// The record, then the native geometry.
+void setup_golik(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
+                 ContactTables& contacts);
+// The native positions of the built sites; the reference lengths, angles and
+// phases of the box's bonded terms measured on them; and the contact stage.
+void set_native_geometry(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
+                         ContactTables& contacts);
 
 } // namespace quenlix

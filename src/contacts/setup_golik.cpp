@@ -3,66 +3,97 @@
 #include <algorithm>
 #include <cstddef>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "contacts/contacts.h"
+#include "core/fail.h"
 #include "core/geometry.h"
 #include "forcefield/forcefield.h"
-#include "core/fail.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
-void setup_golik(RunState& run)
+namespace {
+
+Vec3 at(const NativePositions& r, int s) { return {r.x[std::size_t(s)], r.y[std::size_t(s)], r.z[std::size_t(s)]}; }
+
+// The first `count` built sites rounded as the box's positions, so that the
+// reference values are those the energy terms measure; `nsite` entries each.
+NativePositions native_positions(const BuiltModel& built, int count, int nsite)
 {
-    GolikParams& g = run.contacts.golik;
-    g = GolikParams{};
-    g.site_count = run.built.nsite;
-    g.epsilon = run.settings.solution.model_version == 2007 ? 0.26 : 0.184; // kcal/mol
+    NativePositions r;
+    allocate_table(r.x, std::size_t(nsite), "rx");
+    allocate_table(r.y, std::size_t(nsite), "ry");
+    allocate_table(r.z, std::size_t(nsite), "rz");
+    for (int s = 0; s < count; ++s) {
+        const BuiltSite& site = built.site[std::size_t(s)];
+        r.x[std::size_t(s)] = round_coordinate(site.x);
+        r.y[std::size_t(s)] = round_coordinate(site.y);
+        r.z[std::size_t(s)] = round_coordinate(site.z);
+    }
+    return r;
+}
+
+void set_bond_lengths(const NativePositions& r, std::span<Bond> bonds)
+{
+    for (Bond& bond : bonds)
+        bond.r0 = norm(sub(at(r, bond.j), at(r, bond.i)));
+}
+
+void set_bend_angles(const NativePositions& r, std::span<Bend> bends)
+{
+    for (Bend& bend : bends)
+        bend.theta0 = bend_angle(at(r, bend.i), at(r, bend.j), at(r, bend.k));
+}
+
+// The phase is the native dihedral plus half a turn, so that the torsion
+// term is zero at the native angle.
+void set_torsion_phases(const NativePositions& r, std::span<Torsion> torsions)
+{
+    for (Torsion& t : torsions)
+        t.delta[0] = dihedral_angle(at(r, t.i), at(r, t.j), at(r, t.k), at(r, t.l)) + std::numbers::pi;
+}
+
+} // namespace
+
+GolikParams golik_params(int model_version, int site_count)
+{
+    GolikParams g;
+    g.site_count = site_count;
+    g.epsilon = model_version == 2007 ? 0.26 : 0.184; // kcal/mol
     g.epsilon = g.epsilon * 4.184;
     g.contact_cutoff = 9.0;
     g.mean_contact_distance = 0;
-    set_native_geometry(run);
+    return g;
 }
 
-void set_native_geometry(RunState& run)
+void setup_golik(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
+                 ContactTables& contacts)
 {
-    SystemState& sys = run.sys;
+    contacts.golik = golik_params(model_version, built.nsite);
+    set_native_geometry(built, model_version, params, sys, contacts);
+}
+
+void set_native_geometry(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
+                         ContactTables& contacts)
+{
     const int nsite = sys.box.nsite;
-    std::vector<double> rx, ry, rz; // Å
-    allocate_table(rx, std::size_t(nsite), "rx");
-    allocate_table(ry, std::size_t(nsite), "ry");
-    allocate_table(rz, std::size_t(nsite), "rz");
+    const int count = std::min({contacts.golik.site_count, nsite, int(built.site.size())});
+    const NativePositions r = native_positions(built, count, nsite);
 
-    // The same rounding as the positions of the box, so that the reference
-    // values below are those the energy terms measure.
-    const int count = std::min({run.contacts.golik.site_count, nsite, int(run.built.site.size())});
-    for (int s = 0; s < count; ++s) {
-        const BuiltSite& site = run.built.site[std::size_t(s)];
-        rx[std::size_t(s)] = round_coordinate(site.x);
-        ry[std::size_t(s)] = round_coordinate(site.y);
-        rz[std::size_t(s)] = round_coordinate(site.z);
-    }
-    auto r = [&](int s) { return Vec3{rx[std::size_t(s)], ry[std::size_t(s)], rz[std::size_t(s)]}; };
+    // The contact stage reads the native bond lengths, not the other values.
+    set_bond_lengths(r, {sys.bond.data(), bond_list(sys).size()});
 
-    for (int n = 0; n < sys.nbond; ++n) {
-        Bond& bond = sys.bond[std::size_t(n)];
-        bond.r0 = norm(sub(r(bond.j), r(bond.i)));
-    }
+    ContactInputs in;
+    in.sites = site_list(sys);
+    in.bonds = bond_list(sys);
+    in.bends = bend_list(sys);
+    in.nbp = built.nbp;
+    in.model_version = model_version;
+    read_dnagolik(r, in, params, sys.ljset, sys.table, contacts);
 
-    read_dnagolik(run, rx, ry, rz);
-
-    for (int n = 0; n < sys.nbend; ++n) {
-        Bend& bend = sys.bend[std::size_t(n)];
-        bend.theta0 = bend_angle(r(bend.i), r(bend.j), r(bend.k));
-    }
-
-    // The phase is the native dihedral plus half a turn, so that the torsion
-    // term is zero at the native angle.
-    for (int n = 0; n < sys.ntors; ++n) {
-        Torsion& t = sys.tors[std::size_t(n)];
-        t.delta[0] = dihedral_angle(r(t.i), r(t.j), r(t.k), r(t.l)) + std::numbers::pi;
-    }
+    set_bend_angles(r, {sys.bend.data(), bend_list(sys).size()});
+    set_torsion_phases(r, {sys.tors.data(), torsion_list(sys).size()});
 }
 
 } // namespace quenlix

@@ -2,26 +2,20 @@
 // native length.
 #include <cstddef>
 
-#include "energy/energy.h"
 #include "core/geometry.h"
-#include "pipeline/run_state.h"
+#include "energy/energy.h"
 
 namespace quenlix {
 
-double bond_energy(const RunState& run)
+double bond_energy(std::span<const Bond> bonds, std::span<const Atom> sites, double epsilon)
 {
-    const std::vector<Atom>& atom = run.sys.atom;
-    const std::vector<Bond>& bond = run.sys.bond;
-    const int nbond = run.sys.nbond;
-    const double eps = run.contacts.golik.epsilon;
-    const double k2 = eps;         // kJ/mol/Å²
-    const double k4 = 100.0 * eps; // kJ/mol/Å⁴
+    const double k2 = epsilon;         // kJ/mol/Å²
+    const double k4 = 100.0 * epsilon; // kJ/mol/Å⁴
 
     double energy = 0;
-    for (int n = 0; n < nbond; ++n) {
-        const Bond& b = bond[std::size_t(n)];
-        const Atom& ai = atom[std::size_t(b.i)];
-        const Atom& aj = atom[std::size_t(b.j)];
+    for (const Bond& b : bonds) {
+        const Atom& ai = sites[std::size_t(b.i)];
+        const Atom& aj = sites[std::size_t(b.j)];
         double r = norm(sub(Vec3{aj.x, aj.y, aj.z}, Vec3{ai.x, ai.y, ai.z}));
         double delta = r - b.r0;
         double delta2 = delta * delta;

@@ -5,10 +5,9 @@
 #include <vector>
 
 #include "core/cell_grid.h"
-#include "energy/energy.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
+#include "energy/energy.h"
 
 namespace quenlix {
 
@@ -93,8 +92,6 @@ bool in_pair_order(const std::vector<ContactEntry>& xint, int count, const std::
     return total == std::size_t(count);
 }
 
-bool carries_sigma(int kind) { return kind == contact_native || kind == contact_native_no_elec; }
-
 // Tags the listed pairs by walking each site's partners beside its contact
 // entries, both in increasing partner order.
 void tag_by_merge(NeighborList& nl, int n, const std::vector<ContactEntry>& xint, int count)
@@ -111,7 +108,7 @@ void tag_by_merge(NeighborList& nl, int n, const std::vector<ContactEntry>& xint
                 ++c;
             if (c < std::size_t(count) && xint[c].first == i && xint[c].second == k) {
                 nl.xflag[e] = std::uint8_t(xint[c].kind);
-                if (carries_sigma(xint[c].kind))
+                if (is_native_contact(xint[c].kind))
                     nl.sig.push_back(xint[c].sigma);
                 ++c;
             }
@@ -131,7 +128,7 @@ void tag_by_lookup(NeighborList& nl, int n, const std::vector<ContactEntry>& xin
                 continue;
             const ContactEntry& entry = xint[std::size_t(c)];
             nl.xflag[e] = std::uint8_t(entry.kind);
-            if (carries_sigma(entry.kind))
+            if (is_native_contact(entry.kind))
                 nl.sig.push_back(entry.sigma);
         }
     }
@@ -139,18 +136,18 @@ void tag_by_lookup(NeighborList& nl, int n, const std::vector<ContactEntry>& xin
 
 } // namespace
 
-bool contacts_in_pair_order(const RunState& run)
+bool contacts_in_pair_order(const ContactTables& contacts, const std::vector<HashBucket>& table)
 {
-    return in_pair_order(run.contacts.xint, run.contacts.xintN, run.sys.table);
+    return in_pair_order(contacts.xint, contacts.xintN, table);
 }
 
-void build_nlist(RunState& run)
+void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
+                 double rlist, NeighborList& nlist)
 {
-    SystemState& sys = run.sys;
-    const std::vector<Atom>& atom = sys.atom;
-    NeighborList& nl = sys.nlist;
-    const int n = sys.box.nsite;
-    const double rc2 = run.settings.rlist * run.settings.rlist;
+    const std::span<const Atom> atom = sites;
+    NeighborList& nl = nlist;
+    const int n = int(sites.size());
+    const double rc2 = rlist * rlist;
 
     const std::size_t nsite = std::size_t(n);
     Positions r;
@@ -166,7 +163,7 @@ void build_nlist(RunState& run)
     allocate_table(nl.start, nsite, "nlist[k].start");
 
     CellGrid grid;
-    build_cell_grid(grid, r.x, r.y, r.z, run.settings.rlist);
+    build_cell_grid(grid, r.x, r.y, r.z, rlist);
 
     // First pass: count the partners, so the flat arrays are made once at
     // their exact size.
@@ -194,14 +191,14 @@ void build_nlist(RunState& run)
     std::vector<std::size_t> next(nl.start);
     for_each_close_pair(grid, r, n, rc2, [&nl, &next](int i, int k) { nl.list[next[std::size_t(i)]++] = k; });
 
-    const int xintN = run.contacts.xintN;
+    const int xintN = contacts.xintN;
     if (xintN == 0)
         return;
-    const std::vector<ContactEntry>& xint = run.contacts.xint;
-    if (contacts_in_pair_order(run))
+    const std::vector<ContactEntry>& xint = contacts.xint;
+    if (contacts_in_pair_order(contacts, table))
         tag_by_merge(nl, n, xint, xintN);
     else
-        tag_by_lookup(nl, n, xint, sys.table);
+        tag_by_lookup(nl, n, xint, table);
 }
 
 } // namespace quenlix

@@ -1,13 +1,14 @@
 // Energy evaluation: the neighbour list, the energy terms and the energy record.
 #pragma once
 
+#include <span>
 #include <vector>
 
+#include "contacts/contacts.h"
 #include "energy/solution.h"
+#include "forcefield/forcefield.h"
 
 namespace quenlix {
-
-struct RunState;
 
 struct BoxEnergy {
     double e_total = 0;           // kJ/mol
@@ -31,22 +32,50 @@ struct NonbondedSums {
     double e_solvent = 0;
 };
 
-void build_nlist(RunState& run);
+// Every site's partners of higher index closer than `rlist` (Å), in
+// increasing index, each tagged with the kind and native sigma of its entry in
+// the contact table, found through the hash table `table`.
+void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
+                 double rlist, NeighborList& nlist);
 // True when the contact table is strictly ordered by (first, second),
 // first < second, and its hash table holds exactly those entries, each once
 // under its own pair: the shape the contact set-up files. build_nlist then
 // merges the table with the sorted partner lists instead of hashing each pair.
-bool contacts_in_pair_order(const RunState& run);
-double bond_energy(const RunState& run);
-double bend_energy(const RunState& run);
-double torsion_energy(const RunState& run);
-NonbondedSums nonbonded_energy(const RunState& run);
+bool contacts_in_pair_order(const ContactTables& contacts, const std::vector<HashBucket>& table);
+
+// The bonded terms over their lists, in list order, with the constants of
+// the model's energy unit `epsilon` (kJ/mol).
+double bond_energy(std::span<const Bond> bonds, std::span<const Atom> sites, double epsilon);
+double bend_energy(std::span<const Bend> bends, std::span<const Atom> sites, double epsilon, int model_version);
+double torsion_energy(std::span<const Torsion> torsions, std::span<const Atom> sites, double epsilon,
+                      int model_version);
+
+// What the non-bonded terms read: the sites and their records, the
+// neighbour list, the pair table, the cut-off, the energy unit and the
+// solution.
+struct NonbondedInputs {
+    std::span<const Atom> sites;        // positions, types and residues
+    std::span<const SiteParams> pott;   // charges
+    std::span<const Residue> residue;   // the strand of each residue
+    std::span<const MolType> mol;       // the residue count of each strand
+    const NeighborList& nlist;
+    std::span<const LjPair> ljset;      // ljset_size x ljset_size
+    double rc2 = 0;                     // Å², square of the cut-off
+    double epsilon = 0;                 // kJ/mol, the model's energy unit
+    Solution solution;                  // model, salt, dielectric constant and Debye length
+};
+
+// The non-bonded inputs of the box's tables.
+NonbondedInputs nonbonded_inputs(const SystemState& sys, double epsilon, const Solution& solution);
+
+NonbondedSums nonbonded_energy(const NonbondedInputs& in);
 // The non-bonded terms under other solution conditions: the
 // electrostatic and solvent-induced terms are evaluated again with the
 // `dielectric`, `debye_length` and `salt_molar` of `conditions`, the others
 // are taken from `fixed` (a result of nonbonded_energy). The result is
 // bit-identical to nonbonded_energy run under those conditions.
-NonbondedSums nonbonded_solution_terms(const RunState& run, const Solution& conditions, const NonbondedSums& fixed);
+NonbondedSums nonbonded_solution_terms(const NonbondedInputs& in, const Solution& conditions,
+                                       const NonbondedSums& fixed);
 
 // A listed pair within the cut-off that receives electrostatics, with a
 // non-zero charge product.
@@ -62,28 +91,33 @@ struct SolventPair {
 };
 
 // The pairs of the box that carry a term depending on the solution
-// conditions, each list in neighbour-list order. Pairs that add nothing to
-// those terms are left out.
+// conditions, each list in neighbour-list order, with the model and energy
+// unit they were listed under. Pairs that add nothing to those terms are left
+// out.
 struct SolutionPairs {
+    int model_version = 0;
+    double epsilon = 0; // kJ/mol
     std::vector<ChargedPair> charged;
     std::vector<SolventPair> solvent;
 };
 
 // Built once from the neighbour list and positions; a failed allocation
 // ends the run with status 11.
-SolutionPairs solution_pairs(const RunState& run);
+SolutionPairs solution_pairs(const NonbondedInputs& in);
 // As the overload above, from the list: the same additions in the same order,
 // so bit-identical to nonbonded_energy under `conditions`, at the cost of one
 // exponential per charged pair.
-NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs& pairs, const Solution& conditions,
+NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solution& conditions,
                                        const NonbondedSums& fixed);
 // The six non-bonded fields of an energy record, out and back in.
 NonbondedSums nonbonded_part(const BoxEnergy& e);
 void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb);
 
-void reset_energy(RunState& run);
-void compute_energy(RunState& run);
-void sum_energy(RunState& run);
+void reset_energy(BoxEnergy& e);
+// Every term of the box's tables into `e`: the bonded terms, then the
+// non-bonded ones, with the energy unit `epsilon` (kJ/mol) under `solution`.
+void compute_energy(const SystemState& sys, double epsilon, const Solution& solution, BoxEnergy& e);
+void sum_energy(BoxEnergy& e);
 // The total of a record: the bonded terms, then the non-bonded sum.
 double total_energy(const BoxEnergy& e);
 

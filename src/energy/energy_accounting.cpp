@@ -1,18 +1,17 @@
 // The energy record: cleared, filled term by term, totalled.
 #include "energy/energy.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
-void reset_energy(RunState& run) { run.energy = BoxEnergy{}; }
+void reset_energy(BoxEnergy& e) { e = BoxEnergy{}; }
 
-void compute_energy(RunState& run)
+void compute_energy(const SystemState& sys, double epsilon, const Solution& solution, BoxEnergy& e)
 {
-    BoxEnergy& e = run.energy;
-    e.e_bond = bond_energy(run);
-    e.e_bend = bend_energy(run);
-    e.e_torsion = torsion_energy(run);
-    set_nonbonded_part(e, nonbonded_energy(run));
+    const std::span<const Atom> sites = site_list(sys);
+    e.e_bond = bond_energy(bond_list(sys), sites, epsilon);
+    e.e_bend = bend_energy(bend_list(sys), sites, epsilon, solution.model_version);
+    e.e_torsion = torsion_energy(torsion_list(sys), sites, epsilon, solution.model_version);
+    set_nonbonded_part(e, nonbonded_energy(nonbonded_inputs(sys, epsilon, solution)));
 }
 
 NonbondedSums nonbonded_part(const BoxEnergy& e)
@@ -43,10 +42,6 @@ double total_energy(const BoxEnergy& e)
     return bonded + e.e_nonbonded;
 }
 
-void sum_energy(RunState& run)
-{
-    BoxEnergy& e = run.energy;
-    e.e_total = total_energy(e);
-}
+void sum_energy(BoxEnergy& e) { e.e_total = total_energy(e); }
 
 } // namespace quenlix

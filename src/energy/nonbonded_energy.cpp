@@ -8,10 +8,9 @@
 #include <new>
 #include <vector>
 
-#include "energy/energy.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
+#include "energy/energy.h"
 
 namespace quenlix {
 
@@ -33,17 +32,13 @@ double nonbonded_total(const NonbondedSums& s)
 }
 
 // Depth unit of the solvent-induced term, 0 under model 2007.
-double solvent_epsilon(const RunState& run)
-{
-    const double eps = run.contacts.golik.epsilon;
-    return run.settings.solution.model_version == 2009 ? 0.504982 * eps : 0.0;
-}
+double solvent_epsilon(int model_version, double eps) { return model_version == 2009 ? 0.504982 * eps : 0.0; }
 
 // Salt factor of the solvent-induced term at `salt_molar` mol/L, 0 under model 2007.
-double salt_factor(const RunState& run, double salt_molar)
+double salt_factor(int model_version, double salt_molar)
 {
     const double c = salt_molar;
-    return run.settings.solution.model_version == 2009 ? 0.474876 * (1.0 + 1.0 / (10.9553 * c + 0.148378)) : 0.0;
+    return model_version == 2009 ? 0.474876 * (1.0 + 1.0 / (10.9553 * c + 0.148378)) : 0.0;
 }
 
 // Length dependence of the solvent-induced depth for strands of n residues.
@@ -57,17 +52,19 @@ double solvent_shape(double r)
 }
 
 // The residue count of the shorter of the strands of sites j and k.
-double shorter_strand(const SystemState& sys, const std::vector<Residue>& residue, const Atom& aj, const Atom& ak)
+double shorter_strand(const NonbondedInputs& in, const Atom& aj, const Atom& ak)
 {
-    int nj = sys.mol[std::size_t(residue[std::size_t(aj.resid)].imol)].nres;
-    int nk = sys.mol[std::size_t(residue[std::size_t(ak.resid)].imol)].nres;
+    int nj = in.mol[std::size_t(in.residue[std::size_t(aj.resid)].imol)].nres;
+    int nk = in.mol[std::size_t(in.residue[std::size_t(ak.resid)].imol)].nres;
     return double(std::min(nj, nk));
 }
 
 // The terms of a pair within the cut-off that depend on the solution, by its
 // contact kind x and the kind of its pair type: a bonded pair and a native
-// contact of kind 6 carry no electrostatics; the solvent-induced term takes
-// the place of the short-range term of a pair type of kind 7 under model 2009.
+// contact without electrostatics carry none; under model 2009 the
+// solvent-induced term takes the place of the short-range term of a
+// sugar-sugar pair type that is neither a native contact nor a distant sugar
+// pair of one strand.
 struct SolutionTerms {
     bool electrostatics = false; // if the charge product is not 0
     bool solvent = false;
@@ -76,34 +73,33 @@ struct SolutionTerms {
 SolutionTerms solution_terms_of(int x, int kind, bool model_2009)
 {
     SolutionTerms t;
-    t.electrostatics = x != 5 && x != 6;
-    t.solvent = x != 1 && x != 5 && x != 6 && x != 8 && kind == 7 && model_2009;
+    t.electrostatics = x != contact_bonded && x != contact_native_no_elec;
+    t.solvent = x != contact_native && x != contact_bonded && x != contact_native_no_elec && x != contact_sugar_far &&
+                kind == contact_sugar_solvent && model_2009;
     return t;
 }
 
-double charge_product(const std::vector<SiteParams>& pott, int j, int k)
+double charge_product(std::span<const SiteParams> pott, int j, int k)
 {
     return pott[std::size_t(j)].charge * pott[std::size_t(k)].charge * coulomb_factor;
 }
 
 // One pass over the neighbour list, every term.
-NonbondedSums nonbonded_pass(const RunState& run)
+NonbondedSums nonbonded_pass(const NonbondedInputs& in)
 {
-    const Solution& cond = run.settings.solution;
-    const SystemState& sys = run.sys;
-    const std::vector<Atom>& atom = sys.atom;
-    const std::vector<SiteParams>& pott = sys.pott;
-    const std::vector<Residue>& residue = sys.residue;
-    const NeighborList& nl = sys.nlist;
-    const int nsite = sys.box.nsite;
-    const double rc2 = sys.box.rc2;
-    const bool model_2009 = run.settings.solution.model_version == 2009;
+    const Solution& cond = in.solution;
+    const std::span<const Atom> atom = in.sites;
+    const std::span<const SiteParams> pott = in.pott;
+    const NeighborList& nl = in.nlist;
+    const int nsite = int(atom.size());
+    const double rc2 = in.rc2;
+    const bool model_2009 = cond.model_version == 2009;
 
-    const double eps = run.contacts.golik.epsilon;
+    const double eps = in.epsilon;
     const double eps_at = model_2009 ? 2.0 * eps : (4.0 * eps + 4.0 * eps) / 3.0;
     const double eps_gc = model_2009 ? 2.532 * eps : 4.0 * eps;
-    const double eps_sol = solvent_epsilon(run);
-    const double fsalt = salt_factor(run, cond.salt_molar);
+    const double eps_sol = solvent_epsilon(cond.model_version, eps);
+    const double fsalt = salt_factor(cond.model_version, cond.salt_molar);
     const double inv_rc2 = 1.0 / rc2;
     const double kappa = 1.0 / cond.debye_length; // 1/Å
 
@@ -147,7 +143,7 @@ NonbondedSums nonbonded_pass(const RunState& run)
             const int k = nl.list[e];
             const int x = nl.xflag[e];
             double sigma = 0;
-            if (x == 1 || x == 6)
+            if (is_native_contact(x))
                 sigma = nl.sig[native++];
 
             const Atom& ak = atom[std::size_t(k)];
@@ -158,25 +154,26 @@ NonbondedSums nonbonded_pass(const RunState& run)
             if (r2 > rc2)
                 continue;
 
-            const LjPair& p = ljset_at(sys, aj.type, ak.type);
+            const LjPair& p = ljset_at(in.ljset, aj.type, ak.type);
             const SolutionTerms t = solution_terms_of(x, p.kind, model_2009);
             switch (x) {
-            case 1:
-            case 6:
+            case contact_native:
+            case contact_native_no_elec:
                 native_lj(sigma, r2);
                 break;
-            case 5:
+            case contact_bonded:
                 break;
-            case 8:
+            case contact_sugar_far:
                 if (r2 < p.cut2)
                     repulsion(p.sigma * p.sigma, r2);
                 break;
             default:
-                if (p.kind == 2) {
+                // Not in the contact table: the pair type decides.
+                if (p.kind == contact_pair_at) {
                     base_pairing(sigma2_at, eps_at, r2);
-                } else if (p.kind == 3) {
+                } else if (p.kind == contact_pair_gc) {
                     base_pairing(sigma2_gc, eps_gc, r2);
-                } else if (p.kind == 4) {
+                } else if (p.kind == contact_mismatch) {
                     if (r2 < 1.0)
                         repulsion(sigma2_contact, r2);
                 } else if (t.solvent) {
@@ -193,7 +190,7 @@ NonbondedSums nonbonded_pass(const RunState& run)
                 continue;
             double r = std::sqrt(r2);
             if (t.solvent) {
-                double S = fsalt * eps_sol * strand_length_factor(shorter_strand(sys, residue, aj, ak));
+                double S = fsalt * eps_sol * strand_length_factor(shorter_strand(in, aj, ak));
                 solv += S * solvent_shape(r);
             }
             if (charged)
@@ -213,16 +210,14 @@ NonbondedSums nonbonded_pass(const RunState& run)
 
 // Walks the neighbour list as the full pass does and files each pair that
 // carries a solution-dependent term.
-void collect_solution_pairs(const RunState& run, SolutionPairs& out)
+void collect_solution_pairs(const NonbondedInputs& in, SolutionPairs& out)
 {
-    const SystemState& sys = run.sys;
-    const std::vector<Atom>& atom = sys.atom;
-    const std::vector<SiteParams>& pott = sys.pott;
-    const std::vector<Residue>& residue = sys.residue;
-    const NeighborList& nl = sys.nlist;
-    const int nsite = sys.box.nsite;
-    const double rc2 = sys.box.rc2;
-    const bool model_2009 = run.settings.solution.model_version == 2009;
+    const std::span<const Atom> atom = in.sites;
+    const std::span<const SiteParams> pott = in.pott;
+    const NeighborList& nl = in.nlist;
+    const int nsite = int(atom.size());
+    const double rc2 = in.rc2;
+    const bool model_2009 = in.solution.model_version == 2009;
 
     for (int j = 0; j + 1 < nsite; ++j) {
         const Atom& aj = atom[std::size_t(j)];
@@ -238,7 +233,7 @@ void collect_solution_pairs(const RunState& run, SolutionPairs& out)
             if (r2 > rc2)
                 continue;
 
-            const SolutionTerms t = solution_terms_of(nl.xflag[e], ljset_at(sys, aj.type, ak.type).kind, model_2009);
+            const SolutionTerms t = solution_terms_of(nl.xflag[e], ljset_at(in.ljset, aj.type, ak.type).kind, model_2009);
             double K = charge_product(pott, j, k);
             bool charged = t.electrostatics && K != 0.0;
             if (!t.solvent && !charged)
@@ -246,7 +241,7 @@ void collect_solution_pairs(const RunState& run, SolutionPairs& out)
             double r = std::sqrt(r2);
             if (t.solvent)
                 out.solvent.push_back(
-                    SolventPair{strand_length_factor(shorter_strand(sys, residue, aj, ak)), solvent_shape(r)});
+                    SolventPair{strand_length_factor(shorter_strand(in, aj, ak)), solvent_shape(r)});
             if (charged)
                 out.charged.push_back(ChargedPair{r, K});
         }
@@ -255,13 +250,28 @@ void collect_solution_pairs(const RunState& run, SolutionPairs& out)
 
 } // namespace
 
-NonbondedSums nonbonded_energy(const RunState& run) { return nonbonded_pass(run); }
+NonbondedInputs nonbonded_inputs(const SystemState& sys, double epsilon, const Solution& solution)
+{
+    return NonbondedInputs{.sites = site_list(sys),
+                           .pott = sys.pott,
+                           .residue = sys.residue,
+                           .mol = sys.mol,
+                           .nlist = sys.nlist,
+                           .ljset = sys.ljset,
+                           .rc2 = sys.box.rc2,
+                           .epsilon = epsilon,
+                           .solution = solution};
+}
 
-SolutionPairs solution_pairs(const RunState& run)
+NonbondedSums nonbonded_energy(const NonbondedInputs& in) { return nonbonded_pass(in); }
+
+SolutionPairs solution_pairs(const NonbondedInputs& in)
 {
     SolutionPairs pairs;
+    pairs.model_version = in.solution.model_version;
+    pairs.epsilon = in.epsilon;
     try {
-        collect_solution_pairs(run, pairs);
+        collect_solution_pairs(in, pairs);
     } catch (const std::bad_alloc&) {
         pairs = SolutionPairs{};
         fail(exit_no_memory, "ERROR: cannot allocate memory for solution pairs\n");
@@ -269,12 +279,13 @@ SolutionPairs solution_pairs(const RunState& run)
     return pairs;
 }
 
-NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs& pairs, const Solution& conditions,
+NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solution& conditions,
                                        const NonbondedSums& fixed)
 {
     // The same products, grouped as the full pass groups them:
     // S = (fsalt * eps_sol) * length factor.
-    const double fsalt_eps = salt_factor(run, conditions.salt_molar) * solvent_epsilon(run);
+    const double fsalt_eps = salt_factor(pairs.model_version, conditions.salt_molar) *
+                             solvent_epsilon(pairs.model_version, pairs.epsilon);
     const double kappa = 1.0 / conditions.debye_length; // 1/Å
     const double dielectric = conditions.dielectric;
 
@@ -294,9 +305,10 @@ NonbondedSums nonbonded_solution_terms(const RunState& run, const SolutionPairs&
     return sums;
 }
 
-NonbondedSums nonbonded_solution_terms(const RunState& run, const Solution& conditions, const NonbondedSums& fixed)
+NonbondedSums nonbonded_solution_terms(const NonbondedInputs& in, const Solution& conditions,
+                                       const NonbondedSums& fixed)
 {
-    return nonbonded_solution_terms(run, solution_pairs(run), conditions, fixed);
+    return nonbonded_solution_terms(solution_pairs(in), conditions, fixed);
 }
 
 } // namespace quenlix

@@ -8,7 +8,6 @@
 #include "forcefield/forcefield.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -21,9 +20,8 @@ constexpr std::size_t spare_records = 100;
 std::size_t records(int count) { return count > 0 ? std::size_t(count) : 0; }
 
 // Sites in built order, strand after strand, each tagged with its molecule.
-void assign_sites(RunState& run)
+void assign_sites(const BuiltModel& built, SystemState& sys)
 {
-    SystemState& sys = run.sys;
     std::vector<Atom>& atom = sys.atom;
     std::vector<Residue>& residue = sys.residue;
     std::size_t s = 0;
@@ -31,7 +29,7 @@ void assign_sites(RunState& run)
     for (int t = 0; t < sys.nmoltype; ++t) {
         for (int m = 0; m < sys.nmolbox[std::size_t(t)]; ++m, ++imol) {
             for (int n = 0; n < sys.mol[std::size_t(t)].nsite; ++n, ++s) {
-                const BuiltSite& from = run.built.site[s];
+                const BuiltSite& from = built.site[s];
                 atom[s].type = from.type;
                 atom[s].charge = from.charge;
                 atom[s].resid = from.resid;
@@ -42,10 +40,8 @@ void assign_sites(RunState& run)
     }
 }
 
-void assign_bonds(RunState& run)
+void assign_bonds(const BuiltModel& built, const Parameters& params, SystemState& sys)
 {
-    SystemState& sys = run.sys;
-    const BuiltModel& built = run.built;
     const std::vector<Atom>& atom = sys.atom;
     std::vector<Bond>& bond = sys.bond;
     sys.nbond = built.topo_nbond;
@@ -57,7 +53,7 @@ void assign_bonds(RunState& run)
         const int ti = atom[std::size_t(out.i)].type;
         const int tj = atom[std::size_t(out.j)].type;
         const BondProp* found = nullptr;
-        for (const BondProp& p : run.params.bond_prop) {
+        for (const BondProp& p : params.bond_prop) {
             if ((p.t1 == ti && p.t2 == tj) || (p.t1 == tj && p.t2 == ti)) {
                 found = &p;
                 break;
@@ -71,10 +67,8 @@ void assign_bonds(RunState& run)
     }
 }
 
-void assign_bends(RunState& run)
+void assign_bends(const BuiltModel& built, const Parameters& params, SystemState& sys)
 {
-    SystemState& sys = run.sys;
-    const BuiltModel& built = run.built;
     const std::vector<Atom>& atom = sys.atom;
     std::vector<Bend>& bend = sys.bend;
     sys.nbend = built.topo_nbend;
@@ -88,7 +82,7 @@ void assign_bends(RunState& run)
         const int tj = atom[std::size_t(out.j)].type;
         const int tk = atom[std::size_t(out.k)].type;
         const BendProp* found = nullptr;
-        for (const BendProp& p : run.params.bend_prop) {
+        for (const BendProp& p : params.bend_prop) {
             if (p.t2 == tj && ((p.t1 == ti && p.t3 == tk) || (p.t1 == tk && p.t3 == ti))) {
                 found = &p;
                 break;
@@ -111,17 +105,17 @@ void set_term(Torsion& out, int c, const DihedralProp& p)
 
 // Every exact entry, forwards or backwards, adds a term in file order; a
 // wildcard entry met before any exact one is the torsion's only term.
-void assign_torsion(const RunState& run, Torsion& out, int ti, int tj, int tk, int tl)
+void assign_torsion(const Parameters& params, Torsion& out, int ti, int tj, int tk, int tl)
 {
     int c = 0;
-    for (const DihedralProp& p : run.params.dihedral_prop) {
+    for (const DihedralProp& p : params.dihedral_prop) {
         const bool exact = (p.t1 == ti && p.t2 == tj && p.t3 == tk && p.t4 == tl) ||
                            (p.t1 == tl && p.t2 == tk && p.t3 == tj && p.t4 == ti);
         if (exact) {
             if (c == max_torsion_terms)
                 fail(exit_usage,
                      "ERROR: configuration file %s: more than %d dihedral entries for atom types\t%d\t%d\t%d\t%d!!!\n",
-                     run.settings.parfile.c_str(), max_torsion_terms, ti, tj, tk, tl);
+                     params.filename.c_str(), max_torsion_terms, ti, tj, tk, tl);
             set_term(out, c, p);
             ++c;
         } else if (p.t1 == wildcard_type && p.t4 == wildcard_type &&
@@ -137,10 +131,8 @@ void assign_torsion(const RunState& run, Torsion& out, int ti, int tj, int tk, i
              tl);
 }
 
-void assign_torsions(RunState& run)
+void assign_torsions(const BuiltModel& built, const Parameters& params, SystemState& sys)
 {
-    SystemState& sys = run.sys;
-    const BuiltModel& built = run.built;
     const std::vector<Atom>& atom = sys.atom;
     std::vector<Torsion>& tors = sys.tors;
     sys.ntors = built.topo_ntors;
@@ -151,15 +143,13 @@ void assign_torsions(RunState& run)
         out.j = built.topo_tors[n][1];
         out.k = built.topo_tors[n][2];
         out.l = built.topo_tors[n][3];
-        assign_torsion(run, out, atom[std::size_t(out.i)].type, atom[std::size_t(out.j)].type,
+        assign_torsion(params, out, atom[std::size_t(out.i)].type, atom[std::size_t(out.j)].type,
                        atom[std::size_t(out.k)].type, atom[std::size_t(out.l)].type);
     }
 }
 
-void assign_site_params(RunState& run)
+void assign_site_params(const Parameters& params, SystemState& sys)
 {
-    SystemState& sys = run.sys;
-    const Parameters& params = run.params;
     const std::vector<Atom>& atom = sys.atom;
     std::vector<SiteParams>& pott = sys.pott;
     const int nsite = sys.box.nsite;
@@ -183,14 +173,14 @@ void assign_site_params(RunState& run)
 
 } // namespace
 
-void assign_parameters(RunState& run)
+void assign_parameters(const BuiltModel& built, const Parameters& params, SystemState& sys)
 {
-    assign_sites(run);
-    assign_bonds(run);
-    assign_bends(run);
-    assign_torsions(run);
-    assign_site_params(run);
-    allocate_table(run.sys.ljset, std::size_t(ljset_size) * ljset_size, "ljset");
+    assign_sites(built, sys);
+    assign_bonds(built, params, sys);
+    assign_bends(built, params, sys);
+    assign_torsions(built, params, sys);
+    assign_site_params(params, sys);
+    allocate_table(sys.ljset, std::size_t(ljset_size) * ljset_size, "ljset");
 }
 
 } // namespace quenlix

@@ -2,14 +2,17 @@
 // molecules and sites.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <string>
 #include <vector>
 
-namespace quenlix {
+#include "builder/builder.h"
 
-struct RunState;
+namespace quenlix {
 
 // ---- Parameter tables, as read from the parameter file (file units) ----
 
@@ -58,7 +61,12 @@ struct NbfixProp {
 
 inline constexpr int max_type_number = 2000; // per-type arrays are indexed below this
 
+// The counts repeat the sizes of their tables, as the file gives them; the
+// improper, Urey-Bradley and override tables and the second per-type set are
+// read and checked with the rest of the file, though no term of this model
+// uses them.
 struct Parameters {
+    std::string filename; // the file they were read from, as named in messages
     int ntypes = 0;
     int nbond_prop = 0;
     int nbend_prop = 0;
@@ -81,6 +89,17 @@ struct Parameters {
 
 // ---- System state ----
 
+// Site type numbers of the duplex, as the builder gives them.
+inline constexpr int type_phosphate = 1;
+inline constexpr int type_sugar = 2;
+inline constexpr int type_adenine = 3;
+inline constexpr int type_guanine = 4;
+inline constexpr int type_thymine = 5;
+inline constexpr int type_cytosine = 6;
+
+// The molecule counts of MolType and BoxRecord complete the description of
+// the box's layout, from which its site and residue counts follow; no stage
+// reads them afterwards.
 struct MolType {
     int nmol = 0;  // molecules of this type
     int nsite = 0; // sites per molecule
@@ -106,10 +125,17 @@ struct Residue {
     int imol = 0;
 };
 
+// The force on a site. The system state sizes the table with the sites; no
+// term of this tool computes forces, so it stays zero.
 struct Force {
     double x = 0, y = 0, z = 0; // kJ/mol/Å
 };
 
+// The bonded records and the per-site records keep the force constants, the
+// multiplicities and the mass, radius and depth that the parameter file gives
+// each term and site: the records of the force field. The energy terms of
+// this model take their constants from its energy unit instead and read only
+// the sites, the reference values and the charges.
 struct Bond {
     int i = 0, j = 0;
     double r0 = 0; // Å
@@ -142,7 +168,7 @@ struct SiteParams {
 // Pair record of the site-type pair table.
 struct LjPair {
     double sigma = 0; // Å
-    int kind = 0;     // interaction kind of the two types
+    int kind = 0;     // kind of the two types (pair_type_kind)
     double cut2 = 0;  // Å², reach of the plain repulsion, squared
 };
 
@@ -151,7 +177,7 @@ inline constexpr int ljset_size = 300; // type numbers below this index the pair
 // Neighbour list of the box. Partners of site i are entries
 // start[i] .. start[i] + count[i] - 1 of the flat arrays, in increasing
 // partner index; the storage grows with the pairs listed. Only native
-// contacts (kinds 1 and 6) carry a sigma, so `sig` holds one value per such
+// contacts (contact_native and contact_native_no_elec) carry a sigma, so `sig` holds one value per such
 // pair, in list order, and a pass over the list takes them in turn.
 inline constexpr int max_num_neighbors = 1000;
 
@@ -160,7 +186,7 @@ struct NeighborList {
     std::vector<std::size_t> start;   // first entry of each site
     std::vector<int> list;            // partner site index (> the site's own)
     std::vector<std::uint8_t> xflag;  // contact kind of the pair, 0 when not in xint
-    std::vector<double> sig;          // Å, native sigma of each listed pair of kind 1 or 6, in list order
+    std::vector<double> sig;          // Å, native sigma of each listed native contact, in list order
 };
 
 // Native-contact hash table of the box: 1010 buckets, pairs filed under
@@ -203,14 +229,48 @@ struct SystemState {
     std::vector<LjPair> ljset;
 };
 
-inline LjPair& ljset_at(SystemState& sys, int ti, int tj) { return sys.ljset[std::size_t(ti) * ljset_size + std::size_t(tj)]; }
-inline const LjPair& ljset_at(const SystemState& sys, int ti, int tj) { return sys.ljset[std::size_t(ti) * ljset_size + std::size_t(tj)]; }
+inline LjPair& ljset_at(std::vector<LjPair>& ljset, int ti, int tj)
+{
+    return ljset[std::size_t(ti) * ljset_size + std::size_t(tj)];
+}
+inline const LjPair& ljset_at(std::span<const LjPair> ljset, int ti, int tj)
+{
+    return ljset[std::size_t(ti) * ljset_size + std::size_t(tj)];
+}
 
-void read_parameters(RunState& run);
-void setup_system(RunState& run);
-void allocate(RunState& run);
-void assign_parameters(RunState& run);
-void setlj(RunState& run);
+// The listed part of the box's tables: its sites, and the bonded terms up to
+// their counts; the spare records are left out.
+inline std::size_t listed_count(int count, std::size_t size)
+{
+    return count > 0 ? std::min(std::size_t(count), size) : 0;
+}
+inline std::span<const Atom> site_list(const SystemState& sys)
+{
+    return {sys.atom.data(), listed_count(sys.box.nsite, sys.atom.size())};
+}
+inline std::span<const Bond> bond_list(const SystemState& sys) { return {sys.bond.data(), listed_count(sys.nbond, sys.bond.size())}; }
+inline std::span<const Bend> bend_list(const SystemState& sys) { return {sys.bend.data(), listed_count(sys.nbend, sys.bend.size())}; }
+inline std::span<const Torsion> torsion_list(const SystemState& sys)
+{
+    return {sys.tors.data(), listed_count(sys.ntors, sys.tors.size())};
+}
+
+// The tables of the parameter file `parfile` (a regular file), in the file's units.
+Parameters read_parameters(const std::string& parfile);
+// The molecule and box records of the duplex, the tables of the box
+// (allocate), the sites and terms with their parameters (assign_parameters),
+// the built coordinates rounded to 0.001 Å, and the square of the non-bonded
+// cut-off `rcut` (Å).
+void setup_system(const BuiltModel& built, const Parameters& params, double rcut, SystemState& sys);
+// The site, residue and force tables of the box and its neighbour-list
+// counters, sized from sys.box.
+void allocate(SystemState& sys);
+// From the built sites and bonded lists, laid out by sys.mol, sys.nmolbox and
+// sys.box: the sites and residues of the box, its bonds, bends and torsions
+// with their parameters, the per-site records and the empty pair table.
+void assign_parameters(const BuiltModel& built, const Parameters& params, SystemState& sys);
+// The empty native-contact hash table.
+void setlj(std::vector<HashBucket>& table);
 
 // Coordinate rounding to 0.001 Å, halves away from zero on the exact value.
 double round_coordinate(double v);

@@ -16,7 +16,6 @@
 #include "forcefield/forcefield.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -410,12 +409,13 @@ void read_overrides(Scanner& in, Parameters& p)
 
 } // namespace
 
-void read_parameters(RunState& run)
+Parameters read_parameters(const std::string& parfile)
 {
     Scanner in;
-    in.filename = run.settings.parfile.c_str();
+    in.filename = parfile.c_str();
     read_file(in);
-    Parameters& p = run.params;
+    Parameters p;
+    p.filename = parfile;
 
     in.skip_line(); // title
     read_atom_types(in, p);
@@ -427,6 +427,7 @@ void read_parameters(RunState& run)
     read_per_type(in, p, 1);
     read_urey_bradley(in, p);
     read_overrides(in, p);
+    return p;
 }
 
 } // namespace quenlix

@@ -9,7 +9,6 @@
 #include "forcefield/forcefield.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -19,9 +18,8 @@ namespace {
 
 } // namespace
 
-void setlj(RunState& run)
+void setlj(std::vector<HashBucket>& table)
 {
-    std::vector<HashBucket>& table = run.sys.table;
     try {
         table.assign(hash_buckets, HashBucket{});
     } catch (const std::bad_alloc&) {

@@ -8,7 +8,6 @@
 
 #include "forcefield/forcefield.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -49,9 +48,8 @@ double round_coordinate(double v)
     return (thousandths == 0 ? 0.0 : thousandths) / 1000;
 }
 
-void allocate(RunState& run)
+void allocate(SystemState& sys)
 {
-    SystemState& sys = run.sys;
     const std::size_t nsite = records(sys.box.nsite);
 
     allocate_table(sys.atom, nsite + spare_records, "atom[i]");
@@ -64,10 +62,8 @@ void allocate(RunState& run)
     allocate_table(sys.nlist.start, nsite, "nlist[k].start");
 }
 
-void setup_system(RunState& run)
+void setup_system(const BuiltModel& built, const Parameters& params, double rcut, SystemState& sys)
 {
-    SystemState& sys = run.sys;
-    const BuiltModel& built = run.built;
 
     // Two molecule types, the two strands, one molecule of each in the box.
     sys.nmoltype = 2;
@@ -87,8 +83,8 @@ void setup_system(RunState& run)
     box.nsite = n[0] * sys.mol[0].nsite + n[1] * sys.mol[1].nsite;
     box.nres = n[0] * sys.mol[0].nres + n[1] * sys.mol[1].nres;
 
-    allocate(run);
-    assign_parameters(run);
+    allocate(sys);
+    assign_parameters(built, params, sys);
 
     // Coordinates only after the parameters, rounded on their exact value.
     for (std::size_t s = 0; s < records(box.nsite); ++s) {
@@ -99,7 +95,7 @@ void setup_system(RunState& run)
         a.z = round_coordinate(from.z);
     }
 
-    box.rc2 = run.settings.rcut * run.settings.rcut;
+    box.rc2 = rcut * rcut;
 }
 
 } // namespace quenlix

@@ -33,21 +33,22 @@ void build_and_write(RunState& run)
 
 void set_up_energy(RunState& run)
 {
-    run.settings.rcut = 50.0;
-    run.settings.rlist = 52.0;
-    reset_energy(run);
-    read_parameters(run);
-    setup_system(run);
-    setlj(run);
-    setup_golik(run);
-    build_nlist(run);
+    RunSettings& settings = run.settings;
+    settings.rcut = 50.0;
+    settings.rlist = 52.0;
+    reset_energy(run.energy);
+    run.params = read_parameters(settings.parfile);
+    setup_system(run.built, run.params, settings.rcut, run.sys);
+    setlj(run.sys.table);
+    setup_golik(run.built, settings.solution.model_version, run.params, run.sys, run.contacts);
+    build_nlist(site_list(run.sys), run.contacts, run.sys.table, settings.rlist, run.sys.nlist);
 }
 
 void set_up_and_evaluate_energy(RunState& run)
 {
     set_up_energy(run);
-    compute_energy(run);
-    sum_energy(run);
+    compute_energy(run.sys, run.contacts.golik.epsilon, run.settings.solution, run.energy);
+    sum_energy(run.energy);
 
     run.params.nbfix_prop.clear();
     run.params.nbfix_prop.shrink_to_fit();

@@ -1,5 +1,5 @@
-// The run state: every program-wide table of one run, owned in one place and
-// passed to every stage.
+// The run state: every table of one run, owned in one place by the driver,
+// which hands each stage the tables it reads and fills.
 #pragma once
 
 #include "builder/builder.h"

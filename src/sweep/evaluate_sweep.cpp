@@ -28,7 +28,8 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
     const BoxEnergy& full = run.energy;
     const NonbondedSums fixed = nonbonded_part(full);
     // Only the pairs that carry a solution-dependent term are visited per condition.
-    const SolutionPairs pairs = solution_pairs(run);
+    const SolutionPairs pairs =
+        solution_pairs(nonbonded_inputs(run.sys, run.contacts.golik.epsilon, run.settings.solution));
 
     const std::size_t total = rows.size();
     std::size_t shown_percent = 101;
@@ -39,7 +40,7 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
             show(i + 1, total);
         }
         BoxEnergy e = full;
-        set_nonbonded_part(e, nonbonded_solution_terms(run, pairs, row.solution, fixed));
+        set_nonbonded_part(e, nonbonded_solution_terms(pairs, row.solution, fixed));
         e.e_total = total_energy(e);
         row.energy = e;
     }

@@ -48,7 +48,7 @@ inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, 
         b.z = h.z;
         b.type = h.type;
     }
-    setlj(run);
+    setlj(run.sys.table);
     for (int t = 1; t <= 6; ++t) {
         AtomType type;
         type.type = t;
@@ -56,6 +56,12 @@ inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, 
     }
     run.params.ntypes = 6;
     return run;
+}
+
+// The native-contact set-up of the box, as the run sequence calls it.
+inline void set_up_contacts(RunState& run)
+{
+    setup_golik(run.built, run.settings.solution.model_version, run.params, run.sys, run.contacts);
 }
 
 inline void add_bond(RunState& run, int i, int j, double r0)

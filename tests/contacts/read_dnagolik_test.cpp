@@ -31,9 +31,17 @@ std::vector<double> coordinate(const RunState& run, double Atom::*field)
     return v;
 }
 
+// The contact stage on the box, its sites at their own positions.
 void read_box(RunState& run)
 {
-    read_dnagolik(run, coordinate(run, &Atom::x), coordinate(run, &Atom::y), coordinate(run, &Atom::z));
+    const NativePositions r{coordinate(run, &Atom::x), coordinate(run, &Atom::y), coordinate(run, &Atom::z)};
+    ContactInputs in;
+    in.sites = site_list(run.sys);
+    in.bonds = bond_list(run.sys);
+    in.bends = bend_list(run.sys);
+    in.nbp = run.built.nbp;
+    in.model_version = run.settings.solution.model_version;
+    read_dnagolik(r, in, run.params, run.sys.ljset, run.sys.table, run.contacts);
 }
 
 TEST(ContactKind, RulesInOrder)
@@ -81,8 +89,11 @@ TEST(ContactKind, RulesInOrder)
         add_bend(run, 1, 0, 2);
         const Atom& a = run.sys.atom[std::size_t(row.i)];
         const Atom& b = run.sys.atom[std::size_t(row.k)];
-        EXPECT_EQ(contact_kind(run, row.r2, row.i, row.k, a.imol, b.imol, a.type, b.type, bond_reach, row.bend_reach),
-                  row.kind);
+        ContactRules rules = contact_rules(site_list(run.sys), bond_list(run.sys), bend_list(run.sys),
+                                           run.contacts.golik.contact_cutoff, row.model);
+        rules.bond_reach = bond_reach;
+        rules.bend_reach = row.bend_reach;
+        EXPECT_EQ(contact_kind(rules, row.r2, row.i, row.k, a.imol, b.imol, a.type, b.type), row.kind);
     }
 }
 
@@ -148,13 +159,13 @@ TEST(ReadDnagolik, SmallBoxByHand)
         EXPECT_EQ(half[190], 2.0 * inv);
         EXPECT_EQ(half[195], 1.5 * inv);
 
-        const LjPair& ss = ljset_at(run.sys, 2, 2);
+        const LjPair& ss = ljset_at(run.sys.ljset, 2, 2);
         EXPECT_EQ(ss.sigma, 0.5 * (2 * h + 2 * h));
         EXPECT_EQ(ss.cut2, ss.sigma * ss.sigma / (inv * inv));
-        const LjPair& mixed = ljset_at(run.sys, 190, 3);
+        const LjPair& mixed = ljset_at(run.sys.ljset, 190, 3);
         EXPECT_EQ(mixed.sigma, 0.5 * (2 * (2.0 * inv) + 2 * h));
-        EXPECT_EQ(ljset_at(run.sys, 3, 190).sigma, mixed.sigma);
-        EXPECT_EQ(ljset_at(run.sys, 7, 7).sigma, 0.0); // undeclared type
+        EXPECT_EQ(ljset_at(run.sys.ljset, 3, 190).sigma, mixed.sigma);
+        EXPECT_EQ(ljset_at(run.sys.ljset, 7, 7).sigma, 0.0); // undeclared type
 
         struct KindRow {
             int ta, tb, kind;
@@ -162,8 +173,7 @@ TEST(ReadDnagolik, SmallBoxByHand)
         const KindRow kinds[] = {{3, 5, 2}, {5, 3, 2}, {4, 6, 3}, {6, 4, 3}, {3, 4, 4}, {5, 5, 4}, {6, 3, 4},
                                  {2, 2, model == 2009 ? 7 : 0}, {1, 2, 0}, {2, 3, 0}, {190, 2, 0}, {195, 195, 0}};
         for (const KindRow& k : kinds)
-            EXPECT_EQ(ljset_at(run.sys, k.ta, k.tb).kind, k.kind) << k.ta << "," << k.tb;
-        EXPECT_TRUE(run.contacts.partners.bond_start.empty()); // the index lives only during the call
+            EXPECT_EQ(ljset_at(run.sys.ljset, k.ta, k.tb).kind, k.kind) << k.ta << "," << k.tb;
     }
 }
 
@@ -304,11 +314,11 @@ Outcome expect_as_double_loop(const std::string& sequence, int model)
     }
     const Found want = double_loop(measured);
     if (want.full_at >= 0) {
-        EXPECT_FAILURE(setup_golik(run), 12,
+        EXPECT_FAILURE(set_up_contacts(run), 12,
                            "^Increase TMPSIZE in read_dnagolik\\. a=" + std::to_string(want.full_at) + "\n$");
         return {int(want.entries.size()), want.full_at};
     }
-    setup_golik(run);
+    set_up_contacts(run);
     const int n = run.contacts.xintN;
     EXPECT_EQ(n, int(want.entries.size()));
     for (int e = 0; e < std::min(n, int(want.entries.size())); ++e) {
@@ -324,8 +334,8 @@ Outcome expect_as_double_loop(const std::string& sequence, int model)
         }
     }
     EXPECT_EQ(run.contacts.golik.mean_contact_distance, want.mean);
-    EXPECT_EQ(ljset_at(run.sys, 2, 2).sigma, want.mean * inv);
-    EXPECT_EQ(ljset_at(run.sys, 2, 2).kind, model == 2009 ? 7 : 0);
+    EXPECT_EQ(ljset_at(run.sys.ljset, 2, 2).sigma, want.mean * inv);
+    EXPECT_EQ(ljset_at(run.sys.ljset, 2, 2).kind, model == 2009 ? 7 : 0);
     if (model == 2007) {
         for (const ContactEntry& e : want.entries)
             EXPECT_NE(e.kind, contact_sugar_far);

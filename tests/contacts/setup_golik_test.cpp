@@ -24,7 +24,7 @@ TEST(SetupGolik, EnergyUnitOfEachModel)
     for (const Row& row : {Row{2007, 1.08784}, Row{2009, 0.769856}}) {
         RunState run = duplex_box("ACGT", row.model);
         run.contacts.golik = GolikParams{1, 2, 3, 4}; // set afresh
-        setup_golik(run);
+        set_up_contacts(run);
         const GolikParams& g = run.contacts.golik;
         EXPECT_EQ(g.epsilon, (row.model == 2007 ? 0.26 : 0.184) * 4.184);
         EXPECT_DOUBLE_EQ(g.epsilon, row.epsilon);
@@ -56,7 +56,7 @@ TEST(SetupGolik, ReferenceGeometryFromRoundedCoordinates)
     trans.i = 0, trans.j = 1, trans.k = 2, trans.l = 4;
     run.sys.tors = {minus_half, trans};
     run.sys.ntors = 2;
-    setup_golik(run);
+    set_up_contacts(run);
 
     EXPECT_EQ(run.sys.bond[0].r0, 2.001);
     EXPECT_EQ(run.sys.bond[1].r0, 1.234);
@@ -71,10 +71,11 @@ TEST(SetupGolik, BuiltDuplexSitsAtItsReferenceGeometry)
     for (int model : {2007, 2009}) {
         SCOPED_TRACE(model);
         RunState run = duplex_box("GATTACACCGTGCA", model);
-        setup_golik(run);
-        EXPECT_EQ(bond_energy(run), 0.0);
-        EXPECT_EQ(bend_energy(run), 0.0);
-        EXPECT_NEAR(torsion_energy(run), 0.0, 1e-12);
+        set_up_contacts(run);
+        const double eps = run.contacts.golik.epsilon;
+        EXPECT_EQ(bond_energy(bond_list(run.sys), site_list(run.sys), eps), 0.0);
+        EXPECT_EQ(bend_energy(bend_list(run.sys), site_list(run.sys), eps, model), 0.0);
+        EXPECT_NEAR(torsion_energy(torsion_list(run.sys), site_list(run.sys), eps, model), 0.0, 1e-12);
     }
 }
 

@@ -10,6 +10,12 @@
 namespace quenlix::test {
 namespace {
 
+// The bend term of the box's bend list and sites under the run's model.
+double bends_of(const RunState& run)
+{
+    return bend_energy(bend_list(run.sys), site_list(run.sys), epsilon_of(run), run.settings.solution.model_version);
+}
+
 TEST(BendEnergy, HarmonicInTheAngleWithTheModelsConstant)
 {
     struct Case {
@@ -29,7 +35,7 @@ TEST(BendEnergy, HarmonicInTheAngleWithTheModelsConstant)
         RunState run = make_box({{1 + 3 * std::cos(theta), 1 + 3 * std::sin(theta), 2}, {1, 1, 2}, {5.5, 1, 2}}, c.model);
         run.sys.bend = {Bend{0, 1, 2, theta - c.opened, 0}};
         run.sys.nbend = 1;
-        EXPECT_NEAR(bend_energy(run), c.per_eps * epsilon_of(run), 1e-10) << c.model << " " << c.opened;
+        EXPECT_NEAR(bends_of(run), c.per_eps * epsilon_of(run), 1e-10) << c.model << " " << c.opened;
     }
 }
 
@@ -37,7 +43,7 @@ TEST(BendEnergy, EmptyListGivesZero)
 {
     RunState run = make_box({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, 2009);
     run.sys.bend = {Bend{0, 1, 2, 0.5, 0}}; // beyond the count
-    EXPECT_EQ(bend_energy(run), 0.0);
+    EXPECT_EQ(bends_of(run), 0.0);
 }
 
 } // namespace

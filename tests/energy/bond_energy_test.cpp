@@ -8,6 +8,9 @@
 namespace quenlix::test {
 namespace {
 
+// The bond term of the box's bond list and sites.
+double bonds_of(const RunState& run) { return bond_energy(bond_list(run.sys), site_list(run.sys), epsilon_of(run)); }
+
 TEST(BondEnergy, QuadraticPlusQuarticInTheStretch)
 {
     struct Case {
@@ -28,7 +31,7 @@ TEST(BondEnergy, QuadraticPlusQuarticInTheStretch)
             RunState run = make_box({{1, 2, 3}, {1 + r * ux, 2 + r * uy, 3 + r * uz}}, model);
             run.sys.bond = {Bond{1, 0, r0, 0}};
             run.sys.nbond = 1;
-            EXPECT_NEAR(bond_energy(run), c.per_eps * epsilon_of(run), 1e-12) << model << " " << c.delta;
+            EXPECT_NEAR(bonds_of(run), c.per_eps * epsilon_of(run), 1e-12) << model << " " << c.delta;
         }
 }
 
@@ -38,9 +41,9 @@ TEST(BondEnergy, SumsEveryBondAndIgnoresSpareRecords)
     // A spare record beyond the count must not be read.
     run.sys.bond = {Bond{0, 1, 4.0, 0}, Bond{1, 2, 3.8, 0}, Bond{0, 2, 1.0, 0}};
     run.sys.nbond = 2;
-    EXPECT_NEAR(bond_energy(run), (0.02 + 0.02) * epsilon_of(run), 1e-12);
+    EXPECT_NEAR(bonds_of(run), (0.02 + 0.02) * epsilon_of(run), 1e-12);
     run.sys.nbond = 0;
-    EXPECT_EQ(bond_energy(run), 0.0);
+    EXPECT_EQ(bonds_of(run), 0.0);
 }
 
 } // namespace

@@ -130,7 +130,7 @@ TEST(BuildNlist, ListsPairsStrictlyInsideTheRadius)
     };
     for (const Case& c : cases) {
         RunState run = make_box({{0, 0, 0}, {c.x, c.y, c.z}}, 2007);
-        build_nlist(run);
+        list_neighbours(run);
         EXPECT_EQ(run.sys.nlist.count[0], c.listed ? 1 : 0) << c.x << " " << c.y << " " << c.z;
         EXPECT_EQ(run.sys.nlist.count[1], 0); // the last site lists nobody
     }
@@ -162,7 +162,7 @@ TEST(BuildNlist, MatchesThePlainDoubleLoopOnACrowdedHelix)
         add_contact(run, i, k, kinds[n % 4], 3.0 + 0.001 * n);
     }
     add_contact(run, 10, 11, 1, 4.25); // the later filing of this pair wins
-    build_nlist(run);
+    list_neighbours(run);
     std::vector<ListedPair> got = listed_pairs(run);
     expect_same_pairs(got, reference_pairs(run), "last filing");
     expect_same_pairs(got, plain_pairs(run), "plain loop");
@@ -203,7 +203,7 @@ TEST(BuildNlist, MatchesThePlainDoubleLoopOnBuiltDuplexes)
         RunState run = built_duplex(dir, c.sequence, c.model);
         const std::string what = std::to_string(c.sequence.size()) + " bp, model " + std::to_string(c.model);
         ASSERT_GT(run.contacts.xintN, 0) << what;
-        EXPECT_TRUE(contacts_in_pair_order(run)) << what;
+        EXPECT_TRUE(contacts_in_pair_order(run.contacts, run.sys.table)) << what;
         std::vector<ListedPair> got = listed_pairs(run);
         expect_same_pairs(got, plain_pairs(run), what);
         expect_same_pairs(got, reference_pairs(run), what);
@@ -280,8 +280,8 @@ TEST(BuildNlist, ContactTablesOfOtherShapesAreLookedUp)
             sites.push_back({1.0 * s, 0, 0});
         RunState run = make_box(sites, 2007);
         c.fill(run);
-        EXPECT_EQ(contacts_in_pair_order(run), c.in_pair_order) << c.what;
-        build_nlist(run);
+        EXPECT_EQ(contacts_in_pair_order(run.contacts, run.sys.table), c.in_pair_order) << c.what;
+        list_neighbours(run);
         expect_same_pairs(listed_pairs(run), plain_pairs(run), c.what);
     }
 }
@@ -296,7 +296,7 @@ TEST(BuildNlist, TagsEachPairWithItsOwnContactEntry)
     add_contact(run, 3, 2, 1, 4.5); // filed in reverse order
     add_contact(run, 0, 7, 8, 0);   // bucket 0, like every pair with site 0
     add_contact(run, 4, 5, 6, 3.25);
-    build_nlist(run);
+    list_neighbours(run);
     std::vector<ListedPair> got = listed_pairs(run);
     std::map<std::pair<int, int>, std::pair<int, double>> tagged;
     for (const ListedPair& p : got)
@@ -314,7 +314,7 @@ TEST(BuildNlist, WithoutContactsEveryFlagIsZero)
     // A stale entry in the table is ignored while the contact count is 0.
     run.contacts.xint.push_back(ContactEntry{0, 1, 1, 4.0});
     hash_insert(run.sys.table, 0, 1, 0);
-    build_nlist(run);
+    list_neighbours(run);
     for (const ListedPair& p : listed_pairs(run))
         EXPECT_EQ(p.kind, 0) << p;
     EXPECT_TRUE(run.sys.nlist.sig.empty());
@@ -332,7 +332,7 @@ RunState crowded(int n)
 TEST(BuildNlist, AThousandPartnersFit)
 {
     RunState run = crowded(1001);
-    build_nlist(run);
+    list_neighbours(run);
     EXPECT_EQ(run.sys.nlist.count[0], 1000);
     EXPECT_EQ(run.sys.nlist.count[999], 1);
 }
@@ -342,7 +342,7 @@ TEST(BuildNlistDeathTest, TheThousandAndFirstPartnerEndsTheRun)
     EXPECT_FAILURE(
         {
             RunState run = crowded(1002);
-            build_nlist(run);
+            list_neighbours(run);
         },
         5,
         "The neighborlist array is too small\\.  Increase max_num_neighbors to at least 1001 in allocate or check "

@@ -15,7 +15,7 @@ TEST(EnergyAccounting, ResetClearsTheRecord)
 {
     RunState run;
     run.energy = BoxEnergy{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    reset_energy(run);
+    reset_energy(run.energy);
     const BoxEnergy& e = run.energy;
     for (double v : {e.e_total, e.e_nonbonded, e.e_bond, e.e_bend, e.e_torsion, e.e_electrostatic, e.e_stacking,
                      e.e_excluded_volume, e.e_base_pairing, e.e_solvent})
@@ -37,15 +37,16 @@ TEST(EnergyAccounting, RecordHoldsEveryTermAndTheirTotal)
         run.sys.nbond = run.sys.nbend = run.sys.ntors = 1;
         for (int a = 1; a <= 2; ++a)
             for (int b = 1; b <= 2; ++b)
-                ljset_at(run.sys, a, b) = LjPair{3.0, a == 2 && b == 2 ? 7 : 0, 12.0};
-        build_nlist(run);
-        compute_energy(run);
-        sum_energy(run);
+                ljset_at(run.sys.ljset, a, b) = LjPair{3.0, a == 2 && b == 2 ? 7 : 0, 12.0};
+        list_neighbours(run);
+        compute_energy(run.sys, epsilon_of(run), run.settings.solution, run.energy);
+        sum_energy(run.energy);
         const BoxEnergy& e = run.energy;
-        NonbondedSums nb = nonbonded_energy(run);
-        EXPECT_EQ(e.e_bond, bond_energy(run));
-        EXPECT_EQ(e.e_bend, bend_energy(run));
-        EXPECT_EQ(e.e_torsion, torsion_energy(run));
+        NonbondedSums nb = nonbonded_energy(nonbonded_of(run));
+        const double eps = epsilon_of(run);
+        EXPECT_EQ(e.e_bond, bond_energy(bond_list(run.sys), site_list(run.sys), eps));
+        EXPECT_EQ(e.e_bend, bend_energy(bend_list(run.sys), site_list(run.sys), eps, model));
+        EXPECT_EQ(e.e_torsion, torsion_energy(torsion_list(run.sys), site_list(run.sys), eps, model));
         EXPECT_EQ(e.e_nonbonded, nb.e_nonbonded);
         EXPECT_EQ(e.e_electrostatic, nb.e_electrostatic);
         EXPECT_EQ(e.e_stacking, nb.e_stacking);
@@ -68,8 +69,8 @@ TEST(EnergyAccounting, BuiltDuplexSitsAtItsNativeMinimum)
     for (const Case& c : cases) {
         ScratchDir dir;
         RunState run = built_duplex(dir, c.sequence, c.model);
-        compute_energy(run);
-        sum_energy(run);
+        compute_energy(run.sys, epsilon_of(run), run.settings.solution, run.energy);
+        sum_energy(run.energy);
         const BoxEnergy& e = run.energy;
         // Every bond, bend and torsion at its reference.
         EXPECT_LT(std::abs(e.e_bond), 5e-7) << c.sequence;

@@ -75,6 +75,18 @@ inline void add_contact(RunState& run, int i, int k, int kind, double sigma)
 
 inline double epsilon_of(const RunState& run) { return run.contacts.golik.epsilon; }
 
+// The neighbour list of the box, built as the run sequence builds it.
+inline void list_neighbours(RunState& run)
+{
+    build_nlist(site_list(run.sys), run.contacts, run.sys.table, run.settings.rlist, run.sys.nlist);
+}
+
+// The non-bonded inputs of the box under the run's solution.
+inline NonbondedInputs nonbonded_of(const RunState& run)
+{
+    return nonbonded_inputs(run.sys, epsilon_of(run), run.settings.solution);
+}
+
 // A built duplex of `sequence` taken through the run's stages up to its
 // neighbour list, with the shipped parameter file; the structure files go to
 // `dir`.

@@ -23,7 +23,7 @@ constexpr int P = 1, S = 2, A = 3, G = 4, T = 5, C = 6;
 void set_pair(RunState& run, int ta, int tb, int kind, double sigma)
 {
     for (auto [a, b] : {std::pair{ta, tb}, std::pair{tb, ta}}) {
-        LjPair& p = ljset_at(run.sys, a, b);
+        LjPair& p = ljset_at(run.sys.ljset, a, b);
         p.kind = kind;
         p.sigma = sigma;
         p.cut2 = sigma * sigma / (0.8908987181403393 * 0.8908987181403393);
@@ -32,8 +32,8 @@ void set_pair(RunState& run, int ta, int tb, int kind, double sigma)
 
 NonbondedSums evaluate(RunState& run)
 {
-    build_nlist(run);
-    return nonbonded_energy(run);
+    list_neighbours(run);
+    return nonbonded_energy(nonbonded_of(run));
 }
 
 TEST(NonbondedEnergy, TwoPhosphatesTenAngstromsApart)
@@ -217,7 +217,7 @@ RunState mixed_box(int model)
         add_contact(run, s, s + 1, 5, 0);
         add_contact(run, s, s + 3, 1 + 5 * (s % 2), 2.0 + 0.1 * s);
     }
-    build_nlist(run);
+    list_neighbours(run);
     return run;
 }
 
@@ -225,7 +225,7 @@ TEST(NonbondedEnergy, SolutionTermsAloneMatchAFullPassBitForBit)
 {
     for (int model : {2007, 2009}) {
         RunState run = mixed_box(model);
-        NonbondedSums base = nonbonded_energy(run);
+        NonbondedSums base = nonbonded_energy(nonbonded_of(run));
         EXPECT_NE(base.e_electrostatic, 0.0);
         if (model == 2009) {
             EXPECT_NE(base.e_solvent, 0.0);
@@ -239,8 +239,8 @@ TEST(NonbondedEnergy, SolutionTermsAloneMatchAFullPassBitForBit)
             other.settings.solution.dielectric = c.dielectric;
             other.settings.solution.debye_length = c.debye_length;
             other.settings.solution.salt_molar = c.salt_molar;
-            NonbondedSums full = nonbonded_energy(other);
-            NonbondedSums part = nonbonded_solution_terms(run, other.settings.solution, base);
+            NonbondedSums full = nonbonded_energy(nonbonded_of(other));
+            NonbondedSums part = nonbonded_solution_terms(nonbonded_of(run), other.settings.solution, base);
             EXPECT_EQ(part.e_electrostatic, full.e_electrostatic);
             EXPECT_EQ(part.e_solvent, full.e_solvent);
             EXPECT_EQ(part.e_stacking, full.e_stacking);
@@ -272,8 +272,8 @@ TEST(NonbondedEnergy, SolutionPairsHoldOnlyThePairsThatCarryASolutionTerm)
         set_pair(run, c.ta, c.tb, c.pair_kind, 4.0);
         if (c.contact != 0)
             add_contact(run, 0, 1, c.contact, 3.0);
-        build_nlist(run);
-        SolutionPairs pairs = solution_pairs(run);
+        list_neighbours(run);
+        SolutionPairs pairs = solution_pairs(nonbonded_of(run));
         ASSERT_EQ(pairs.charged.size(), c.charged);
         ASSERT_EQ(pairs.solvent.size(), c.solvent);
         for (const ChargedPair& p : pairs.charged) {
@@ -297,8 +297,8 @@ TEST(NonbondedEnergy, SolutionPairsGiveTheFullPassBitForBitOnBuiltDuplexes)
         for (int model : {2007, 2009}) {
             SCOPED_TRACE(testing::Message() << model << " " << sequence);
             RunState run = built_duplex(dir, sequence, model);
-            const NonbondedSums base = nonbonded_energy(run);
-            const SolutionPairs pairs = solution_pairs(run);
+            const NonbondedSums base = nonbonded_energy(nonbonded_of(run));
+            const SolutionPairs pairs = solution_pairs(nonbonded_of(run));
             EXPECT_FALSE(pairs.charged.empty());
             EXPECT_EQ(pairs.solvent.empty(), model == 2007);
             struct Condition {
@@ -310,8 +310,8 @@ TEST(NonbondedEnergy, SolutionPairsGiveTheFullPassBitForBitOnBuiltDuplexes)
                 SCOPED_TRACE(testing::Message() << c.temperature << " K, " << c.salt_mM << " mM");
                 RunState other = run;
                 other.settings.solution = solution_of(c.temperature, c.salt_mM * 0.001, model);
-                const NonbondedSums full = nonbonded_energy(other);
-                const NonbondedSums got = nonbonded_solution_terms(run, pairs, other.settings.solution, base);
+                const NonbondedSums full = nonbonded_energy(nonbonded_of(other));
+                const NonbondedSums got = nonbonded_solution_terms(pairs, other.settings.solution, base);
                 const struct {
                     const char* name;
                     double got, want;
@@ -335,7 +335,7 @@ TEST(NonbondedEnergy, SolutionPairsGiveTheFullPassBitForBitOnBuiltDuplexes)
 TEST(NonbondedEnergy, TotalAddsTheTermsInOrder)
 {
     RunState run = mixed_box(2009);
-    NonbondedSums e = nonbonded_energy(run);
+    NonbondedSums e = nonbonded_energy(nonbonded_of(run));
     EXPECT_EQ(e.e_nonbonded, e.e_solvent + (e.e_electrostatic + (e.e_base_pairing + (e.e_excluded_volume + e.e_stacking))));
     RunState lone = make_box({{0, 0, 0, P, -1, 0}}, 2009);
     NonbondedSums none = evaluate(lone);

@@ -11,6 +11,13 @@
 namespace quenlix::test {
 namespace {
 
+// The torsion term of the box's torsion list and sites under the run's model.
+double torsions_of(const RunState& run)
+{
+    return torsion_energy(torsion_list(run.sys), site_list(run.sys), epsilon_of(run),
+                          run.settings.solution.model_version);
+}
+
 // Four sites whose dihedral is phi: the central bond along z.
 RunState twisted(double phi, int model)
 {
@@ -40,7 +47,7 @@ TEST(TorsionEnergy, CosineAboutTheNativeAngle)
         t.kchi[0] = 99.0;
         run.sys.tors = {t};
         run.sys.ntors = 1;
-        EXPECT_NEAR(torsion_energy(run), c.per_eps * epsilon_of(run), 1e-10)
+        EXPECT_NEAR(torsions_of(run), c.per_eps * epsilon_of(run), 1e-10)
             << c.model << " native " << c.native << " turn " << c.turn;
     }
 }
@@ -48,7 +55,7 @@ TEST(TorsionEnergy, CosineAboutTheNativeAngle)
 TEST(TorsionEnergy, EmptyListGivesZero)
 {
     RunState run = twisted(1.0, 2007);
-    EXPECT_EQ(torsion_energy(run), 0.0);
+    EXPECT_EQ(torsions_of(run), 0.0);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 
 #include "forcefield/forcefield.h"
 #include "forcefield/forcefield_fixture.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {
@@ -19,13 +18,15 @@ namespace {
 
 using test::exactly;
 using test::hand_built_model;
+using test::set_up_system;
+using test::SystemSetUp;
 
 constexpr int none = -1; // no entry matches: the run stops
 
 // Four sites of the given types at the start of a 2-base-pair model.
-RunState chain_of_types(int t0, int t1, int t2, int t3)
+SystemSetUp chain_of_types(int t0, int t1, int t2, int t3)
 {
-    RunState run = hand_built_model(2);
+    SystemSetUp run = hand_built_model(2);
     const int types[4] = {t0, t1, t2, t3};
     for (int s = 0; s < 4; ++s)
         run.built.site[std::size_t(s)].type = types[s];
@@ -44,11 +45,11 @@ TEST(AssignParameters, BondTakesFirstEntryInEitherOrder)
         {{{1, 3, 1.0, 1.0}, {2, 1, 20.0, 3.75}, {1, 2, 30.0, 4.0}}, 1}, // first in file order
     };
     for (const Case& c : cases) {
-        RunState run = chain_of_types(1, 2, 2, 2);
+        SystemSetUp run = chain_of_types(1, 2, 2, 2);
         run.built.topo_bond = {{0, 1}};
         run.built.topo_nbond = 1;
         run.params.bond_prop = c.entries;
-        setup_system(run);
+        set_up_system(run);
         const BondProp& e = c.entries[std::size_t(c.expected)];
         ASSERT_EQ(run.sys.nbond, 1);
         const Bond& b = run.sys.bond[0];
@@ -72,11 +73,11 @@ TEST(AssignParameters, BendTakesFirstEntryWithTheSameApex)
         {{{2, 1, 3, 1.0, 90.0}, {1, 3, 2, 2.0, 95.0}, {3, 2, 1, 3.0, 100.0}, {1, 2, 3, 4.0, 105.0}}, 2},
     };
     for (const Case& c : cases) {
-        RunState run = chain_of_types(1, 2, 3, 2);
+        SystemSetUp run = chain_of_types(1, 2, 3, 2);
         run.built.topo_bend = {{0, 1, 2}};
         run.built.topo_nbend = 1;
         run.params.bend_prop = c.entries;
-        setup_system(run);
+        set_up_system(run);
         const BendProp& e = c.entries[std::size_t(c.expected)];
         const Bend& b = run.sys.bend[0];
         EXPECT_EQ((std::array<int, 3>{b.i, b.j, b.k}), (std::array<int, 3>{0, 1, 2}));
@@ -111,11 +112,11 @@ TEST(AssignParameters, TorsionTermsFromExactAndWildcardEntries)
          {entry(100, 1, 1, 100, 9, 9, 9), entry(100, 2, 1, 100, 0.75, 2, 180)}, {1}},
     };
     for (const Case& c : cases) {
-        RunState run = chain_of_types(2, 1, 2, 3);
+        SystemSetUp run = chain_of_types(2, 1, 2, 3);
         run.built.topo_tors = {{0, 1, 2, 3}};
         run.built.topo_ntors = 1;
         run.params.dihedral_prop = c.entries;
-        setup_system(run);
+        set_up_system(run);
         const Torsion& t = run.sys.tors[0];
         EXPECT_EQ((std::array<int, 4>{t.i, t.j, t.k, t.l}), (std::array<int, 4>{0, 1, 2, 3})) << c.what;
         for (std::size_t slot = 0; slot < std::size_t(max_torsion_terms); ++slot) {
@@ -134,8 +135,8 @@ TEST(AssignParameters, TorsionTermsFromExactAndWildcardEntries)
 
 TEST(AssignParameters, EmptyBondListNeedsNoBondEntries)
 {
-    RunState run = hand_built_model(2);
-    setup_system(run);
+    SystemSetUp run = hand_built_model(2);
+    set_up_system(run);
     EXPECT_EQ(run.sys.nbond, 0);
     EXPECT_EQ(run.sys.nbend, 0);
     EXPECT_EQ(run.sys.ntors, 0);
@@ -145,39 +146,39 @@ TEST(AssignParametersDeathTest, TermWithoutParametersStopsTheRun)
 {
     struct Case {
         const char* what;
-        void (*prepare)(RunState&);
+        void (*prepare)(SystemSetUp&);
         const char* message;
     };
     const Case cases[] = {
         {"bond, empty table",
-         [](RunState& r) { r.built.topo_bond = {{0, 1}}; },
+         [](SystemSetUp& r) { r.built.topo_bond = {{0, 1}}; },
          "ERROR: bond parameters not defined between atoms 1 and 2 !!!\n"},
         {"bond, only other pairs",
-         [](RunState& r) {
+         [](SystemSetUp& r) {
              r.built.topo_bond = {{0, 1}, {2, 3}};
              r.params.bond_prop = {{2, 1, 1, 1}, {1, 1, 1, 1}};
          },
          "ERROR: bond parameters not defined between atoms 3 and 4 !!!\n"},
         {"bond before bend",
-         [](RunState& r) {
+         [](SystemSetUp& r) {
              r.built.topo_bond = {{0, 1}};
              r.built.topo_bend = {{0, 1, 2}};
          },
          "ERROR: bond parameters not defined between atoms 1 and 2 !!!\n"},
         {"bend, other apex only",
-         [](RunState& r) {
+         [](SystemSetUp& r) {
              r.built.topo_bend = {{2, 1, 0}};
              r.params.bend_prop = {{2, 2, 1, 1, 1}, {1, 2, 2, 1, 1}};
          },
          "ERROR: bend parameter not defined between atoms 3, 2, 1 !!!\n"},
         {"dihedral, types in the torsion's order",
-         [](RunState& r) {
+         [](SystemSetUp& r) {
              r.built.topo_tors = {{3, 2, 1, 0}};
              r.params.dihedral_prop = {entry(100, 1, 1, 100, 1, 1, 1), entry(100, 1, 2, 3, 1, 1, 1)};
          },
          "ERROR: dihedral parameters not defined for atom types\t3\t2\t1\t2!!!\n"},
         {"dihedral, seven exact entries",
-         [](RunState& r) {
+         [](SystemSetUp& r) {
              r.built.topo_tors = {{0, 1, 2, 3}};
              r.params.dihedral_prop.assign(7, entry(2, 1, 2, 3, 1, 1, 1));
          },
@@ -185,19 +186,19 @@ TEST(AssignParametersDeathTest, TermWithoutParametersStopsTheRun)
          "types\t2\t1\t2\t3!!!\n"},
     };
     for (const Case& c : cases) {
-        RunState run = chain_of_types(2, 1, 2, 3);
+        SystemSetUp run = chain_of_types(2, 1, 2, 3);
         c.prepare(run);
         run.built.topo_nbond = int(run.built.topo_bond.size());
         run.built.topo_nbend = int(run.built.topo_bend.size());
         run.built.topo_ntors = int(run.built.topo_tors.size());
         SCOPED_TRACE(c.what);
-        EXPECT_FAILURE(setup_system(run), 1, exactly(c.message));
+        EXPECT_FAILURE(set_up_system(run), 1, exactly(c.message));
     }
 }
 
 TEST(AssignParameters, SitesResiduesAndPerSiteRecordsOfTheDuplex)
 {
-    RunState run = hand_built_model(10);
+    SystemSetUp run = hand_built_model(10);
     BuiltModel& built = run.built;
     const int types[] = {2, 3, 1, 2, 4, 1, 2, 5, 1, 2, 6, 1, 2, 9};
     for (std::size_t s = 0; s < built.site.size(); ++s) {
@@ -210,7 +211,7 @@ TEST(AssignParameters, SitesResiduesAndPerSiteRecordsOfTheDuplex)
     p.lj_eps[0][2] = -0.15;
     p.lj_rmin_half[0][2] = 3.1;
     p.lj_eps[1][2] = -7.0; // the second set is not used here
-    setup_system(run);
+    set_up_system(run);
 
     const SystemState& sys = run.sys;
     for (int s = 0; s < 58; ++s) {
@@ -234,7 +235,7 @@ TEST(AssignParameters, SitesResiduesAndPerSiteRecordsOfTheDuplex)
     EXPECT_EQ(sys.pott.size(), 158u);
 
     ASSERT_EQ(sys.ljset.size(), std::size_t(ljset_size) * ljset_size);
-    const LjPair& last = ljset_at(sys, 299, 299);
+    const LjPair& last = ljset_at(sys.ljset, 299, 299);
     EXPECT_TRUE(last.sigma == 0 && last.kind == 0 && last.cut2 == 0);
 }
 

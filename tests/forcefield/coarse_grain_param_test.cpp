@@ -18,9 +18,7 @@ TEST(ShippedParameters, DeclaresTheSixSiteTypesWithTheirMasses)
 {
     RunState run;
     load_site_geometry(run);
-    run.settings.parfile = shipped_file();
-    read_parameters(run);
-    const Parameters& p = run.params;
+    const Parameters p = read_parameters(shipped_file());
     ASSERT_EQ(p.ntypes, 6);
     const char* names[] = {"P", "S", "A", "G", "T", "C"};
     for (int k = 0; k < 6; ++k) {
@@ -48,8 +46,8 @@ TEST(ShippedParameters, EveryTermOfADuplexOfAllFourBasesFindsParameters)
     read_sequence(run, dir.file("seq"));
     build_duplex(run);
     build_topology(run);
-    read_parameters(run);
-    setup_system(run);
+    run.params = read_parameters(run.settings.parfile);
+    setup_system(run.built, run.params, run.settings.rcut, run.sys);
 
     const SystemState& sys = run.sys;
     ASSERT_EQ(sys.nbond, 6 * 12 - 4);

@@ -1,23 +1,31 @@
-// Helpers of the force-field set-up tests: a built model filled by hand, and
-// a pattern for a death test's message.
+// Helpers of the force-field set-up tests: a built model filled by hand with
+// its parameters and the system it is set up into, and a pattern for a
+// failure's message.
 #pragma once
 
 #include <cstddef>
 #include <string>
 
+#include "builder/builder.h"
 #include "fixtures/duplex_fixture.h"
 #include "forcefield/forcefield.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix::test {
 
+// What the system set-up reads and fills.
+struct SystemSetUp {
+    BuiltModel built;
+    Parameters params;
+    SystemState sys;
+};
+
 // The site layout of a duplex of nbp base pairs, every site of one type, no
-// bonded terms, and no parameters until a test adds them.
-inline RunState hand_built_model(int nbp, int type = 2)
+// bonded terms, and no parameters until a test adds them, as if read from
+// "coarse_grain.param".
+inline SystemSetUp hand_built_model(int nbp, int type = 2)
 {
-    RunState run;
-    run.settings.rcut = 50.0;
-    run.settings.parfile = "coarse_grain.param";
+    SystemSetUp run;
+    run.params.filename = "coarse_grain.param";
     BuiltModel& b = run.built;
     size_duplex(b, nbp);
     // Per strand: S, B of nucleotide 0, then P, S, B of every further one.
@@ -30,6 +38,9 @@ inline RunState hand_built_model(int nbp, int type = 2)
     }
     return run;
 }
+
+// The system set-up with the run's cut-off of 50 Å.
+inline void set_up_system(SystemSetUp& run) { setup_system(run.built, run.params, 50.0, run.sys); }
 
 // A regular expression that matches exactly the message, nothing around it.
 inline std::string exactly(const std::string& message)

@@ -7,7 +7,6 @@
 
 #include "forcefield/forcefield.h"
 #include "forcefield/forcefield_fixture.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {
@@ -18,13 +17,7 @@ using test::ScratchDir;
 using test::test_data;
 using test::write_file;
 
-Parameters read_file_at(const std::string& path)
-{
-    RunState run;
-    run.settings.parfile = path;
-    read_parameters(run);
-    return run.params;
-}
+Parameters read_file_at(const std::string& path) { return read_parameters(path); }
 
 Parameters read_fixture(const std::string& name) { return read_file_at(test_data("params/" + name)); }
 

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "forcefield/forcefield.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {
@@ -26,21 +25,19 @@ TEST(HashBucket, ProductOfIndicesModulo1009InEitherOrder)
         EXPECT_EQ(hash_bucket(c.i, c.j), c.bucket) << c.i << " " << c.j;
 }
 
-RunState empty_table()
+std::vector<HashBucket> empty_table()
 {
-    RunState run;
-    setlj(run);
-    return run;
+    std::vector<HashBucket> table;
+    setlj(table);
+    return table;
 }
 
 TEST(Setlj, EveryBucketIsEmpty)
 {
     // A table that held entries and had too few buckets comes out whole and empty.
-    RunState run;
-    run.sys.table.resize(3);
-    run.sys.table[1].entry.push_back(HashEntry{1, 1, 0});
-    setlj(run);
-    const std::vector<HashBucket>& table = run.sys.table;
+    std::vector<HashBucket> table(3);
+    table[1].entry.push_back(HashEntry{1, 1, 0});
+    setlj(table);
     ASSERT_EQ(table.size(), std::size_t(hash_buckets));
     for (const HashBucket& bucket : table)
         EXPECT_TRUE(bucket.entry.empty());
@@ -48,8 +45,7 @@ TEST(Setlj, EveryBucketIsEmpty)
 
 TEST(HashTable, LookupFindsPairInEitherOrderAndLastFiledWins)
 {
-    RunState run = empty_table();
-    std::vector<HashBucket>& table = run.sys.table;
+    std::vector<HashBucket> table = empty_table();
     ASSERT_TRUE(hash_insert(table, 12, 84, 0));
     ASSERT_TRUE(hash_insert(table, 1, 1008, 1)); // same bucket, other pair
     ASSERT_TRUE(hash_insert(table, 84, 12, 2));  // same pair filed again, reversed
@@ -68,8 +64,7 @@ TEST(HashTable, LookupFindsPairInEitherOrderAndLastFiledWins)
 
 TEST(HashTable, BucketHoldsAtMostHashsizeContacts)
 {
-    RunState run = empty_table();
-    std::vector<HashBucket>& table = run.sys.table;
+    std::vector<HashBucket> table = empty_table();
     // (0, k) always hashes to bucket 0.
     for (int k = 0; k < hashsize; ++k)
         ASSERT_TRUE(hash_insert(table, 0, k + 1, k));

@@ -11,7 +11,6 @@
 
 #include "forcefield/forcefield.h"
 #include "forcefield/forcefield_fixture.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {
@@ -82,8 +81,8 @@ TEST(SetupSystem, RecordsAndTableSizesOfTheDuplex)
     };
     const Case cases[] = {{2, 5, 10, 4}, {10, 29, 58, 20}};
     for (const Case& c : cases) {
-        RunState run = test::hand_built_model(c.nbp);
-        setup_system(run);
+        test::SystemSetUp run = test::hand_built_model(c.nbp);
+        test::set_up_system(run);
         const SystemState& sys = run.sys;
         ASSERT_EQ(sys.nmoltype, 2);
         ASSERT_EQ(sys.mol.size(), 2u);
@@ -106,14 +105,14 @@ TEST(SetupSystem, RecordsAndTableSizesOfTheDuplex)
 
 TEST(SetupSystem, CopiesRoundedCoordinatesOfEverySite)
 {
-    RunState run = test::hand_built_model(2);
+    test::SystemSetUp run = test::hand_built_model(2);
     const double x[] = {1.2345, 2.0005, -2.0005, -0.0004, 0.0005, 0.0, 7.25, -3.1234567, 12.3456, 0.0625};
     for (std::size_t s = 0; s < 10; ++s) {
         run.built.site[s].x = x[s];
         run.built.site[s].y = -x[s];
         run.built.site[s].z = x[9 - s];
     }
-    setup_system(run);
+    test::set_up_system(run);
     for (std::size_t s = 0; s < 10; ++s) {
         const Atom& a = run.sys.atom[s];
         EXPECT_EQ(a.x, round_coordinate(x[s])) << s;

@@ -1,0 +1,38 @@
+// file_contacts: the contact table from the found entries, and its hash table.
+#include <cstddef>
+#include <vector>
+
+#include "contacts/contacts.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+
+namespace quenlix {
+
+void file_contacts(const FoundContacts& found, ContactTables& contacts, std::vector<HashBucket>& table)
+{
+    const int entries = found.count;
+    contacts.xintN = entries;
+    allocate_table(contacts.xint, std::size_t(entries) + 100, "xint[k]");
+    for (int n = 0; n < entries; ++n) {
+        const ContactEntry& from = found.entry[std::size_t(n)];
+        ContactEntry& to = contacts.xint[std::size_t(n)];
+        to.first = from.first;
+        to.second = from.second;
+        to.kind = from.kind;
+        if (is_native_contact(from.kind))
+            to.sigma = from.sigma;
+    }
+
+    if (table.size() < std::size_t(hash_buckets))
+        table.resize(std::size_t(hash_buckets));
+    for (HashBucket& bucket : table)
+        bucket.entry.clear();
+    for (int n = 0; n < entries; ++n) {
+        const ContactEntry& e = contacts.xint[std::size_t(n)];
+        if (!hash_insert(table, e.first, e.second, n))
+            fail(exit_contacts_full,
+                 "The hash table isn't big enough. Increase 'hashsize' in read_golik. i=%d, xintN[k]=%d\n", n, entries);
+    }
+}
+
+} // namespace quenlix
