@@ -14,7 +14,6 @@
 #include "fuzz_support.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "pipeline/run_state.h"
 
 using namespace quenlix;
 
@@ -27,37 +26,30 @@ const BuiltModel& fixed_duplex()
         const std::string& path = fuzz::scratch_file();
         const char sequence[] = "ACGT\n";
         fuzz::put_input(path, reinterpret_cast<const std::uint8_t*>(sequence), sizeof sequence - 1);
-        RunState run;
-        load_site_geometry(run);
-        read_sequence(run, path);
-        build_duplex(run);
-        build_topology(run);
-        return run.built;
+        BuiltModel duplex = build_duplex(read_sequence(path), load_site_geometry());
+        build_topology(duplex);
+        return duplex;
     }();
     return built;
 }
 
-// Parameter file, set-up, neighbour list and energy, as the run does them.
-// Returns the energy record.
+// Parameter file, set-up, neighbour list and energy, as the run does them,
+// each stage given only its tables. Returns the energy record.
 BoxEnergy run_with(const std::string& parfile)
 {
-    RunState run;
-    run.built = fixed_duplex();
-    RunSettings& s = run.settings;
-    s.filename = "fixed";
-    s.solution = solution_of(300, 0.1, 2009);
-    s.parfile = parfile;
-    s.rcut = 50.0;
-    s.rlist = 52.0;
-    reset_energy(run.energy);
-    run.params = read_parameters(s.parfile);
-    setup_system(run.built, run.params, s.rcut, run.sys);
-    setlj(run.sys.table);
-    setup_golik(run.built, s.solution.model_version, run.params, run.sys, run.contacts);
-    build_nlist(site_list(run.sys), run.contacts, run.sys.table, s.rlist, run.sys.nlist);
-    compute_energy(run.sys, run.contacts.golik.epsilon, s.solution, run.energy);
-    sum_energy(run.energy);
-    return run.energy;
+    const BuiltModel& built = fixed_duplex();
+    const Solution solution = solution_of(300, 0.1, 2009);
+    Parameters params = read_parameters(parfile);
+    SystemState sys;
+    setup_system(built, params, 50.0, sys);
+    setlj(sys.table);
+    ContactTables contacts;
+    setup_golik(built, solution.model_version, params, sys, contacts);
+    build_nlist(site_list(sys), contacts, sys.table, 52.0, sys.nlist);
+    BoxEnergy energy;
+    compute_energy(sys, contacts.golik.epsilon, solution, energy);
+    sum_energy(energy);
+    return energy;
 }
 
 // The energy with the shipped parameter file. Every term takes its constants

@@ -64,8 +64,8 @@ std::string condition_problem(const SweepRow& row);
 
 // Builds the duplex of options.seqfile and sets up everything that does not
 // depend on the solution, then evaluates it fully under `first` (the first
-// condition), leaving the result in run.energy. Stage failures end the
-// process with their message and status, as in quenlix.
+// condition), leaving the result in run.energy. A stage that fails throws
+// its Failure, with the message and status it has in quenlix.
 void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
 
 // Fills the energy of every row: the electrostatic and solvent-induced terms

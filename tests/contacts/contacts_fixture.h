@@ -81,8 +81,7 @@ inline void add_bend(RunState& run, int i, int j, int k)
 // and the bond, bend and torsion lists of the topology.
 inline RunState duplex_box(const std::string& sequence, int model_version)
 {
-    const RunState built = built_model(sequence);
-    const BuiltModel& b = built.built;
+    const BuiltModel b = duplex_model(sequence);
 
     std::vector<HandSite> sites;
     for (int s = 0; s < b.nsite; ++s) {

@@ -6,7 +6,6 @@
 
 #include "builder/builder.h"
 #include "forcefield/forcefield.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix {
@@ -16,8 +15,7 @@ std::string shipped_file() { return test::source_dir() + "/examples/coarse_grain
 
 TEST(ShippedParameters, DeclaresTheSixSiteTypesWithTheirMasses)
 {
-    RunState run;
-    load_site_geometry(run);
+    const SiteGeometryTable geometry = load_site_geometry();
     const Parameters p = read_parameters(shipped_file());
     ASSERT_EQ(p.ntypes, 6);
     const char* names[] = {"P", "S", "A", "G", "T", "C"};
@@ -25,8 +23,8 @@ TEST(ShippedParameters, DeclaresTheSixSiteTypesWithTheirMasses)
         const AtomType& a = p.atom_type[std::size_t(k)];
         EXPECT_STREQ(a.name, names[k]);
         EXPECT_EQ(a.type, k + 1);
-        EXPECT_EQ(a.mass, run.built.site_geometry[std::size_t(k)].mass) << names[k];
-        EXPECT_EQ(run.built.site_geometry[std::size_t(k)].type, k + 1);
+        EXPECT_EQ(a.mass, geometry[std::size_t(k)].mass) << names[k];
+        EXPECT_EQ(geometry[std::size_t(k)].type, k + 1);
     }
     for (int t = 1; t <= 5; ++t) {
         EXPECT_LT(p.lj_eps[0][std::size_t(t)], 0.0) << t; // depths are written negative
@@ -39,17 +37,11 @@ TEST(ShippedParameters, EveryTermOfADuplexOfAllFourBasesFindsParameters)
 {
     test::ScratchDir dir;
     test::write_file(dir.file("seq"), "AACGTTGCAGTC\n");
-    RunState run;
-    run.settings.rcut = 50.0;
-    run.settings.parfile = shipped_file();
-    load_site_geometry(run);
-    read_sequence(run, dir.file("seq"));
-    build_duplex(run);
-    build_topology(run);
-    run.params = read_parameters(run.settings.parfile);
-    setup_system(run.built, run.params, run.settings.rcut, run.sys);
+    BuiltModel built = build_duplex(read_sequence(dir.file("seq")), load_site_geometry());
+    build_topology(built);
+    SystemState sys;
+    setup_system(built, read_parameters(shipped_file()), 50.0, sys);
 
-    const SystemState& sys = run.sys;
     ASSERT_EQ(sys.nbond, 6 * 12 - 4);
     for (int n = 0; n < sys.nbond; ++n)
         EXPECT_GT(sys.bond[std::size_t(n)].kb, 0.0) << n;
