@@ -50,13 +50,14 @@ int main(int argc, char** argv)
     report("build", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::write_crd(run);
-    quenlix::write_psf(run);
-    quenlix::write_pdb(run);
+    const std::string& filename = run.settings.filename;
+    quenlix::write_crd(run.built, filename + ".crd");
+    quenlix::write_psf(run.built, filename + ".psf");
+    quenlix::write_pdb(run.built, filename + ".pdb");
     report("write coarse grain", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::write_allatom_pdb(run);
+    quenlix::write_allatom_pdb(run.built, filename + ".allatom.pdb");
     report("write all-atom", seconds_since(t0));
 
     t0 = clock_type::now();

@@ -125,14 +125,13 @@ void put_atoms(TextFile& out, const ExportModel& model)
 
 bool write_mmcif(const ExportModel& model, const std::string& path)
 {
-    TextFile out;
-    if (!open_text_file(out, path))
+    TextFile out(path);
+    if (!out.is_open())
         return false;
     put_header(out, model);
     put_sequences(out, model);
     put_atoms(out, model);
-    close_text_file(out);
-    return !out.write_failed;
+    return close_text_file(out);
 }
 
 } // namespace quenlix

@@ -61,8 +61,8 @@ bool crd_needs_extended(const BuiltModel& built)
 bool write_std_crd(const BuiltModel& built, const std::string& path)
 {
     const bool extended = crd_needs_extended(built);
-    TextFile out;
-    if (!open_text_file(out, path))
+    TextFile out(path);
+    if (!out.is_open())
         return false;
     put(out, "* COARSE-GRAIN DNA DUPLEX, %d BASE PAIRS\n*\n", built.nbp);
     if (extended)
@@ -74,8 +74,7 @@ bool write_std_crd(const BuiltModel& built, const std::string& path)
                     extended);
         flush_if_full(out);
     }
-    close_text_file(out);
-    return !out.write_failed;
+    return close_text_file(out);
 }
 
 } // namespace quenlix

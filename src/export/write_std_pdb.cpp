@@ -96,8 +96,8 @@ bool fits_pdb(const ExportModel& model)
 // bond (four to a record), so that readers find each bond from either end.
 bool write_std_pdb(const ExportModel& model, const std::string& path)
 {
-    TextFile out;
-    if (!open_text_file(out, path))
+    TextFile out(path);
+    if (!out.is_open())
         return false;
     put(out, "TITLE     %s\n", model.title.c_str());
 
@@ -134,8 +134,7 @@ bool write_std_pdb(const ExportModel& model, const std::string& path)
     // The END record in full: readers that match record names by their six
     // columns need the blanks after it.
     put(out, "%-80s\n", "END");
-    close_text_file(out);
-    return !out.write_failed;
+    return close_text_file(out);
 }
 
 } // namespace quenlix

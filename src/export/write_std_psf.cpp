@@ -70,8 +70,8 @@ bool write_std_psf(const BuiltModel& built, const std::string& path)
 {
     const bool extended = psf_needs_extended(built);
     const int w = extended ? 10 : 8;
-    TextFile out;
-    if (!open_text_file(out, path))
+    TextFile out(path);
+    if (!out.is_open())
         return false;
 
     put(out, "%s\n\n", extended ? "PSF EXT NAMD" : "PSF");
@@ -126,8 +126,7 @@ bool write_std_psf(const BuiltModel& built, const std::string& path)
         flush_if_full(out);
     }
     out.buffer.push_back('\n');
-    close_text_file(out);
-    return !out.write_failed;
+    return close_text_file(out);
 }
 
 } // namespace quenlix

@@ -2,6 +2,7 @@
 #include "files/text_output.h"
 
 #include <cstdarg>
+#include <utility>
 
 namespace quenlix {
 
@@ -9,29 +10,25 @@ namespace {
 
 constexpr std::size_t flush_threshold = std::size_t(1) << 20;
 
-void write_buffer(TextFile& out)
-{
-    if (!out.buffer.empty() && !out.write_failed) {
-        if (std::fwrite(out.buffer.data(), 1, out.buffer.size(), out.file) != out.buffer.size())
-            out.write_failed = true;
-    }
-    out.buffer.clear();
-}
-
 } // namespace
 
-bool open_text_file(TextFile& out, const std::string& name)
+TextFile::TextFile(std::string name) : name_(std::move(name)), file_(std::fopen(name_.c_str(), "w"))
 {
-    out.name = name;
-    out.buffer.clear();
-    out.write_failed = false;
-    out.file = std::fopen(name.c_str(), "w");
-    if (out.file == nullptr) {
-        std::fprintf(stderr, "Could not open %s for writing!\n", name.c_str());
-        return false;
+    if (file_ == nullptr) {
+        std::fprintf(stderr, "Could not open %s for writing!\n", name_.c_str());
+        return;
     }
-    out.buffer.reserve(flush_threshold + 4096);
-    return true;
+    buffer.reserve(flush_threshold + 4096);
+}
+
+TextFile::~TextFile() { close_text_file(*this); }
+
+// After a failed write nothing more is written; the failure is reported at close.
+void TextFile::write_buffer()
+{
+    if (!buffer.empty() && !write_failed_ && std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size())
+        write_failed_ = true;
+    buffer.clear();
 }
 
 void put(TextFile& out, const char* format, ...)
@@ -66,22 +63,23 @@ void put_text(TextFile& out, const char* text, std::size_t length)
 
 void flush_if_full(TextFile& out)
 {
-    if (out.buffer.size() >= flush_threshold)
-        write_buffer(out);
+    if (out.file_ != nullptr && out.buffer.size() >= flush_threshold)
+        out.write_buffer();
 }
 
-void close_text_file(TextFile& out)
+bool close_text_file(TextFile& out)
 {
-    if (out.file == nullptr)
-        return;
-    write_buffer(out);
-    if (std::fflush(out.file) != 0 || std::ferror(out.file))
-        out.write_failed = true;
-    if (std::fclose(out.file) != 0)
-        out.write_failed = true;
-    out.file = nullptr;
-    if (out.write_failed)
-        std::fprintf(stderr, "Could not write %s!\n", out.name.c_str());
+    if (out.file_ == nullptr)
+        return !out.write_failed_;
+    out.write_buffer();
+    if (std::fflush(out.file_) != 0 || std::ferror(out.file_))
+        out.write_failed_ = true;
+    if (std::fclose(out.file_) != 0)
+        out.write_failed_ = true;
+    out.file_ = nullptr;
+    if (out.write_failed_)
+        std::fprintf(stderr, "Could not write %s!\n", out.name_.c_str());
+    return !out.write_failed_;
 }
 
 } // namespace quenlix

@@ -6,18 +6,34 @@
 
 namespace quenlix {
 
-// An output file being written. Text is gathered in `buffer` and written in
-// large pieces; a failed write or close is reported once, at close.
-struct TextFile {
-    std::FILE* file = nullptr;
-    std::string name;
-    std::string buffer;
-    bool write_failed = false;
-};
+// An output file being written, and its owner: text is gathered in `buffer`
+// and written in large pieces; a failed write or close is reported once, when
+// the file is closed. A file still open when its owner goes is closed then,
+// with what was gathered written first, so that no path leaves it open.
+class TextFile {
+public:
+    // Opens `name` for writing, truncating it. On failure prints
+    // "Could not open %s for writing!\n" on standard error; is_open() is then
+    // false and the file is never written.
+    explicit TextFile(std::string name);
+    ~TextFile();
+    TextFile(const TextFile&) = delete;
+    TextFile& operator=(const TextFile&) = delete;
 
-// Opens `name` for writing, truncating it. On failure prints
-// "Could not open %s for writing!\n" on standard error and returns false.
-bool open_text_file(TextFile& out, const std::string& name);
+    bool is_open() const { return file_ != nullptr; }
+
+    std::string buffer; // text not yet written
+
+private:
+    void write_buffer();
+
+    std::string name_;
+    std::FILE* file_ = nullptr; // owned: closed by close_text_file, at the latest by the destructor
+    bool write_failed_ = false;
+
+    friend void flush_if_full(TextFile& out);
+    friend bool close_text_file(TextFile& out);
+};
 
 // Appends printf-formatted text.
 void put(TextFile& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -30,6 +46,8 @@ void flush_if_full(TextFile& out);
 
 // Writes what is left and closes the file. A failed write or close prints
 // "Could not write %s!\n" on standard error; the run goes on either way.
-void close_text_file(TextFile& out);
+// Returns false if any write or the close failed. Once closed, a file is not
+// written or reported again.
+bool close_text_file(TextFile& out);
 
 } // namespace quenlix

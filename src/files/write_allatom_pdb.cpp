@@ -9,7 +9,6 @@
 #include "files/files.h"
 #include "files/number_format.h"
 #include "files/text_output.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -91,16 +90,16 @@ void append_atom_record(std::string& out, int serial, const char* name, const ch
 // The sequence holds only A, C, G and T (the sequence reader keeps no other
 // letter). The atoms are placed one at a time as they are written, so the
 // whole model is never held in memory.
-void write_allatom_pdb(const RunState& run)
+void write_allatom_pdb(const BuiltModel& model, const std::string& path)
 {
-    TextFile out;
-    if (!open_text_file(out, run.settings.filename + ".allatom.pdb"))
+    TextFile out(path);
+    if (!out.is_open())
         return;
     put(out, "REMARK Created by quenlix. Varrow et al.\n");
     put(out, "REMARK Use energy minimization to refine structure!\n");
 
-    const std::string& base = run.built.sequence.base;
-    AllatomWalk walk = start_allatom_walk(std::string_view(base).substr(0, std::size_t(run.built.nbp)));
+    const std::string& base = model.sequence.base;
+    AllatomWalk walk = start_allatom_walk(std::string_view(base).substr(0, std::size_t(model.nbp)));
     PlacedNucleotide nucleotide;
     int serial = 0;
     while (next_nucleotide(walk, nucleotide)) {

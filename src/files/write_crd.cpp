@@ -5,7 +5,6 @@
 #include "files/files.h"
 #include "files/number_format.h"
 #include "files/text_output.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -52,15 +51,15 @@ constexpr std::size_t record_room = 3 * (number_room + 10) + 128;
 // The site count alone on the first line (no title lines), then one record per
 // site in array order. A file that cannot be created is reported on standard
 // error and the run goes on.
-void write_crd(const RunState& run)
+void write_crd(const BuiltModel& model, const std::string& path)
 {
-    TextFile out;
-    if (!open_text_file(out, run.settings.filename + ".crd"))
+    TextFile out(path);
+    if (!out.is_open())
         return;
-    put(out, "%d\n", run.built.nsite);
-    for (int i = 0; i < run.built.nsite; ++i) {
+    put(out, "%d\n", model.nsite);
+    for (int i = 0; i < model.nsite; ++i) {
         char line[record_room];
-        char* end = format_site_record(line, i, run.built.site[std::size_t(i)]);
+        char* end = format_site_record(line, i, model.site[std::size_t(i)]);
         out.buffer.append(line, std::size_t(end - line));
         flush_if_full(out);
     }

@@ -5,7 +5,6 @@
 #include "files/files.h"
 #include "files/number_format.h"
 #include "files/text_output.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -58,17 +57,16 @@ constexpr std::size_t record_room = 5 * (number_room + 8) + 64;
 // Both strands in record order; they are told apart only by their residue
 // numbers (no chain, no TER). A file that cannot be created is reported on
 // standard error and the run goes on.
-void write_pdb(const RunState& run)
+void write_pdb(const BuiltModel& model, const std::string& path)
 {
-    TextFile out;
-    if (!open_text_file(out, run.settings.filename + ".pdb"))
+    TextFile out(path);
+    if (!out.is_open())
         return;
     static const char remarks[] = "REMARK Created by quenlix. Varrow et al.\nREMARK \n";
     put_text(out, remarks, sizeof remarks - 1);
-    const std::vector<BuiltSite>& site = run.built.site;
-    for (int i = 0; i < run.built.nsite; ++i) {
+    for (int i = 0; i < model.nsite; ++i) {
         char line[record_room];
-        char* end = format_site_record(line, i, site[std::size_t(i)]);
+        char* end = format_site_record(line, i, model.site[std::size_t(i)]);
         out.buffer.append(line, std::size_t(end - line));
         flush_if_full(out);
     }

@@ -8,7 +8,6 @@
 #include "files/files.h"
 #include "files/number_format.h"
 #include "files/text_output.h"
-#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -127,11 +126,10 @@ void put_list(TextFile& out, const std::vector<std::array<int, N>>& list, int co
 // Sections in order: title, atoms, bonds, bends, torsions, the four empty
 // sections and the exclusion-pointer block of zeros. A file that cannot be
 // created is reported on standard error and the run goes on.
-void write_psf(const RunState& run)
+void write_psf(const BuiltModel& b, const std::string& path)
 {
-    const BuiltModel& b = run.built;
-    TextFile out;
-    if (!open_text_file(out, run.settings.filename + ".psf"))
+    TextFile out(path);
+    if (!out.is_open())
         return;
 
     static const char title[] = "* Created by quenlix. Varrow et al.\n*\n*\n*\n*\n\n";

@@ -25,10 +25,11 @@ void build_structure(RunState& run) { run.built = build_structure(run.settings.f
 void build_and_write(RunState& run)
 {
     build_structure(run);
-    write_crd(run);
-    write_psf(run);
-    write_pdb(run);
-    write_allatom_pdb(run);
+    const std::string& filename = run.settings.filename;
+    write_crd(run.built, filename + ".crd");
+    write_psf(run.built, filename + ".psf");
+    write_pdb(run.built, filename + ".pdb");
+    write_allatom_pdb(run.built, filename + ".allatom.pdb");
 }
 
 void set_up_energy(RunState& run)

@@ -7,7 +7,6 @@
 
 #include "export/export.h"
 #include "files/files.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -106,13 +105,12 @@ TEST(AllatomModel, SameAtomsAsTheAllatomFile)
     for (const std::string& sequence : {std::string("G"), std::string("AC"), std::string("TTACCG"), long_sequence}) {
         SCOPED_TRACE(sequence.substr(0, 12));
         ScratchDir dir;
-        RunState run;
-        run.settings.filename = dir.file("seq.txt");
-        run.built.sequence.base = sequence;
-        run.built.nbp = int(sequence.size());
-        write_allatom_pdb(run);
+        BuiltModel built;
+        built.sequence.base = sequence;
+        built.nbp = int(sequence.size());
+        write_allatom_pdb(built, dir.file("seq.txt.allatom.pdb"));
         std::istringstream file(read_file(dir.file("seq.txt.allatom.pdb")));
-        ExportModel m = allatom_model(run.built);
+        ExportModel m = allatom_model(built);
 
         std::string line;
         std::getline(file, line);

@@ -8,7 +8,6 @@
 
 #include "files/files.h"
 #include "pipeline/pipeline.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -112,11 +111,9 @@ TEST(RunExport, SameCoordinatesAsTheFixedFiles)
 {
     ScratchDir dir;
     write_file(dir.file("s.seq"), "GATTACAGCCGTA\n");
-    RunState run;
-    run.settings.filename = dir.file("s.seq");
-    build_structure(run);
-    write_pdb(run);
-    write_allatom_pdb(run);
+    const BuiltModel built = build_structure(dir.file("s.seq"));
+    write_pdb(built, dir.file("s.seq.pdb"));
+    write_allatom_pdb(built, dir.file("s.seq.allatom.pdb"));
 
     CommandResult r = run_export({"s.seq"}, dir.path);
     ASSERT_EQ(r.status, 0) << r.out;

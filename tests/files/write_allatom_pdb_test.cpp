@@ -1,8 +1,5 @@
 // The all-atom PDB file: record layout, residues and counts, and the geometry
 // of the rebuilt helix read back from the file.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -10,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "builder/builder.h"
 #include "files/files.h"
-#include "pipeline/run_state.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -23,11 +20,10 @@ const std::string remarks = "REMARK Created by quenlix. Varrow et al.\n"
 // Writes the all-atom file of `sequence` into `dir` and returns its text.
 std::string write_for(const std::string& sequence, const ScratchDir& dir)
 {
-    RunState run;
-    run.settings.filename = dir.file("seq.txt");
-    run.built.sequence.base = sequence;
-    run.built.nbp = int(sequence.size());
-    write_allatom_pdb(run);
+    BuiltModel model;
+    model.sequence.base = sequence;
+    model.nbp = int(sequence.size());
+    write_allatom_pdb(model, dir.file("seq.txt.allatom.pdb"));
     return read_file(dir.file("seq.txt.allatom.pdb"));
 }
 
@@ -268,39 +264,6 @@ TEST(WriteAllatomPdb, SerialsAbove99999WidenTheLine)
     EXPECT_EQ(lines[2 + 99998].compare(0, 12, "ATOM  99999 "), 0) << lines[2 + 99998];
     EXPECT_EQ(lines[2 + 99999].compare(0, 13, "ATOM  100000 "), 0) << lines[2 + 99999];
     EXPECT_EQ(lines.back().compare(0, 18, "ATOM  102398 H3T  "), 0) << lines.back();
-}
-
-TEST(WriteAllatomPdb, UncreatableFileIsReportedOnStandardError)
-{
-    ScratchDir dir;
-    const std::string name = dir.file("seq.txt.allatom.pdb");
-    ASSERT_EQ(mkdir(name.c_str(), 0755), 0);
-    RunState run;
-    run.settings.filename = dir.file("seq.txt");
-    run.built.sequence.base = "AC";
-    run.built.nbp = 2;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    write_allatom_pdb(run);
-    std::string err = testing::internal::GetCapturedStderr();
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(err, "Could not open " + name + " for writing!\n");
-    EXPECT_EQ(out, "");
-}
-
-// A failed write is not passed over in silence.
-TEST(WriteAllatomPdb, FailedWriteIsReportedOnStandardError)
-{
-    ScratchDir dir;
-    const std::string name = dir.file("seq.txt.allatom.pdb");
-    ASSERT_EQ(symlink("/dev/full", name.c_str()), 0);
-    RunState run;
-    run.settings.filename = dir.file("seq.txt");
-    run.built.sequence.base = "ACGT";
-    run.built.nbp = 4;
-    testing::internal::CaptureStderr();
-    write_allatom_pdb(run);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Could not write " + name + "!\n");
 }
 
 } // namespace

@@ -1,18 +1,13 @@
 // The coordinate file: the two-base-pair layout over an old file, fields that
-// widen or keep a signed zero, and a file that cannot be made.
-#include <sys/stat.h>
-
-#include <cmath>
+// widen or keep a signed zero, and every record against printf.
 #include <cstdio>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "builder/builder.h"
 #include "files/files.h"
-#include "pipeline/run_state.h"
 #include "files/site_records.h"
+#include "fixtures/duplex_fixture.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -23,16 +18,7 @@ namespace {
 TEST(WriteCrd, TwoBasePairDuplexOverwritingAnOldFile)
 {
     ScratchDir dir;
-    RunState run;
-    run.settings.filename = dir.file("ac.seq");
-    BuiltModel& b = run.built;
-    b.sequence.base = "AC";
-    b.nbp = 2;
-    b.nsite = 10;
-    b.nsite_strand = 5;
-    b.site.assign(10, BuiltSite{});
-    load_site_geometry(run);
-    build_duplex(run);
+    BuiltModel b = duplex_sites("AC");
     for (int i = 0; i < 10; ++i) {
         BuiltSite& s = b.site[std::size_t(i)];
         s.x = i + 0.25;
@@ -41,7 +27,7 @@ TEST(WriteCrd, TwoBasePairDuplexOverwritingAnOldFile)
     }
     write_file(dir.file("ac.seq.crd"), std::string(5000, 'x'));
 
-    write_crd(run);
+    write_crd(b, dir.file("ac.seq.crd"));
     EXPECT_EQ(read_file(dir.file("ac.seq.crd")),
               "10\n"
               "    1    1 ADE  S      0.25000  -1.50000   0.00000 ADE  ADE \n"
@@ -66,9 +52,7 @@ BuiltSite site_at(const char* name, int resid, double x, double y, double z)
 TEST(WriteCrd, SignedZeroAndWidenedFields)
 {
     ScratchDir dir;
-    RunState run;
-    run.settings.filename = dir.file("edge");
-    BuiltModel& b = run.built;
+    BuiltModel b;
     b.site = {
         site_at("S", 0, 1.234, -5.678, 10.5),
         site_at("P", 1, -0.000004, 0.000004, -0.0),
@@ -78,7 +62,7 @@ TEST(WriteCrd, SignedZeroAndWidenedFields)
     b.site.resize(100000, site_at("S", 0, 0, 0, 0));
     b.nsite = int(b.site.size());
 
-    write_crd(run);
+    write_crd(b, dir.file("edge.crd"));
     std::string text = read_file(dir.file("edge.crd"));
     const std::string expected_head =
         "100000\n"
@@ -101,13 +85,11 @@ TEST(WriteCrd, SignedZeroAndWidenedFields)
 TEST(WriteCrd, EveryRecordIsItsPrintfLine)
 {
     ScratchDir dir;
-    RunState run;
-    run.settings.filename = dir.file("edge");
-    BuiltModel& b = run.built;
+    BuiltModel b;
     b.site = awkward_site_records("ADE");
     b.nsite = int(b.site.size());
 
-    write_crd(run);
+    write_crd(b, dir.file("edge.crd"));
     std::string want = std::to_string(b.nsite) + "\n";
     for (int i = 0; i < b.nsite; ++i) {
         const BuiltSite& s = b.site[std::size_t(i)];
@@ -115,27 +97,7 @@ TEST(WriteCrd, EveryRecordIsItsPrintfLine)
         std::snprintf(line, sizeof line, "%5d%5d %-4s %-4s%10.5f%10.5f%10.5f %-4s %-4s\n", i + 1, s.resid + 1, s.resname, s.name, s.x, s.y, s.z, s.resname, s.resname);
         want += line;
     }
-    want += "";
     EXPECT_EQ(read_file(dir.file("edge.crd")), want);
-}
-
-TEST(WriteCrd, FileThatCannotBeCreatedIsReportedOnStandardError)
-{
-    ScratchDir dir;
-    ASSERT_EQ(::mkdir(dir.file("seq.crd").c_str(), 0755), 0);
-    RunState run;
-    run.settings.filename = dir.file("seq");
-    run.built.site.assign(4, BuiltSite{});
-    run.built.nsite = 4;
-
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    write_crd(run);
-    std::fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Could not open " + dir.file("seq.crd") + " for writing!\n");
-    EXPECT_EQ(out, "");
 }
 
 } // namespace

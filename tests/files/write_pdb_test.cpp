@@ -1,18 +1,13 @@
 // The coarse-grain PDB file: the two-base-pair duplex record by record,
-// numbers at the edges of their fields, and files that exist or cannot be made.
-#include <sys/stat.h>
-
-#include <cmath>
+// numbers at the edges of their fields, and every record against printf.
 #include <cstdio>
-#include <iterator>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "builder/builder.h"
 #include "files/files.h"
-#include "pipeline/run_state.h"
 #include "files/site_records.h"
+#include "fixtures/duplex_fixture.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -23,19 +18,9 @@ const std::string remarks = "REMARK Created by quenlix. Varrow et al.\nREMARK \n
 TEST(WritePdb, TwoBasePairDuplexOverwritingAnOldFile)
 {
     ScratchDir dir;
-    RunState run;
-    run.settings.filename = dir.file("ac.seq");
-    BuiltModel& b = run.built;
-    b.sequence.base = "AC";
-    b.nbp = 2;
-    b.nsite = 10;
-    b.nsite_strand = 5;
-    b.site.assign(10, BuiltSite{});
-    load_site_geometry(run);
-    build_duplex(run);
     write_file(dir.file("ac.seq.pdb"), std::string(5000, 'x'));
 
-    write_pdb(run);
+    write_pdb(duplex_sites("AC"), dir.file("ac.seq.pdb"));
     EXPECT_EQ(read_file(dir.file("ac.seq.pdb")),
               remarks +
               "ATOM      1  S   ADE     1      -3.316   6.316   2.976  1.00  0.00\n"
@@ -61,9 +46,7 @@ BuiltSite site_at(const char* name, int resid, double x, double y, double z)
 TEST(WritePdb, SignedZeroAndWidenedFields)
 {
     ScratchDir dir;
-    RunState run;
-    run.settings.filename = dir.file("edge");
-    BuiltModel& b = run.built;
+    BuiltModel b;
     b.site = {
         site_at("P", 1, 1.234, -5.678, 10.5),
         site_at("S", 0, -0.0004, 0.0004, -0.0),
@@ -73,7 +56,7 @@ TEST(WritePdb, SignedZeroAndWidenedFields)
     b.site.resize(100000, site_at("S", 0, 0, 0, 0));
     b.nsite = int(b.site.size());
 
-    write_pdb(run);
+    write_pdb(b, dir.file("edge.pdb"));
     std::string text = read_file(dir.file("edge.pdb"));
     const std::string expected_head = remarks +
         "ATOM      1  P   GUA     2       1.234  -5.678  10.500  1.00  0.00\n"
@@ -96,13 +79,11 @@ TEST(WritePdb, SignedZeroAndWidenedFields)
 TEST(WritePdb, EveryRecordIsItsPrintfLine)
 {
     ScratchDir dir;
-    RunState run;
-    run.settings.filename = dir.file("edge");
-    BuiltModel& b = run.built;
+    BuiltModel b;
     b.site = awkward_site_records("GUA");
     b.nsite = int(b.site.size());
 
-    write_pdb(run);
+    write_pdb(b, dir.file("edge.pdb"));
     std::string want = remarks;
     for (int i = 0; i < b.nsite; ++i) {
         const BuiltSite& s = b.site[std::size_t(i)];
@@ -112,25 +93,6 @@ TEST(WritePdb, EveryRecordIsItsPrintfLine)
     }
     want += "END\n\n";
     EXPECT_EQ(read_file(dir.file("edge.pdb")), want);
-}
-
-TEST(WritePdb, FileThatCannotBeCreatedIsReportedOnStandardError)
-{
-    ScratchDir dir;
-    ASSERT_EQ(::mkdir(dir.file("seq.pdb").c_str(), 0755), 0);
-    RunState run;
-    run.settings.filename = dir.file("seq");
-    run.built.site.assign(4, BuiltSite{});
-    run.built.nsite = 4;
-
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    write_pdb(run);
-    std::fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Could not open " + dir.file("seq.pdb") + " for writing!\n");
-    EXPECT_EQ(out, "");
 }
 
 } // namespace

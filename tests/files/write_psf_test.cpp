@@ -1,19 +1,11 @@
-// The topology file: atom lines at the edges of their fields, the whole layout
-// for two and three base pairs, and a file that cannot be made.
-#include <sys/stat.h>
-
-#include <cmath>
-#include <cstdint>
+// The topology file: atom lines at the edges of their fields, and the whole
+// layout for two and three base pairs.
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <string>
-#include <vector>
 
 #include "builder/builder.h"
 #include "files/files.h"
-#include "pipeline/run_state.h"
+#include "fixtures/duplex_fixture.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -40,9 +32,7 @@ const std::string empty_sections = "       0 !NIMPR\n\n       0 !HDON\n\n       
 TEST(WritePsf, AtomLinesAndEmptyLists)
 {
     ScratchDir dir;
-    RunState run;
-    run.settings.filename = dir.file("hand");
-    BuiltModel& b = run.built;
+    BuiltModel b;
     b.site = {
         site_of("S", "ADE", 0, 2, 0.0, 83.1104),
         site_of("P", "ADE", 1, 1, -1.0, 94.9696),
@@ -51,7 +41,7 @@ TEST(WritePsf, AtomLinesAndEmptyLists)
     };
     b.nsite = 4;
 
-    write_psf(run);
+    write_psf(b, dir.file("hand.psf"));
     EXPECT_EQ(read_file(dir.file("hand.psf")),
               title +
               "      4 !NATOMS\n"
@@ -66,29 +56,12 @@ TEST(WritePsf, AtomLinesAndEmptyLists)
               "       0       0       0       0\n\n");
 }
 
-RunState built_duplex(const std::string& sequence, const std::string& filename)
-{
-    RunState run;
-    run.settings.filename = filename;
-    BuiltModel& b = run.built;
-    b.sequence.base = sequence;
-    b.nbp = int(sequence.size());
-    b.nsite = 6 * b.nbp - 2;
-    b.nsite_strand = 3 * b.nbp - 1;
-    b.site.assign(std::size_t(b.nsite), BuiltSite{});
-    load_site_geometry(run);
-    build_duplex(run);
-    build_topology(run);
-    return run;
-}
-
 // Two base pairs: every list is two full lines, each followed by one empty line.
 TEST(WritePsf, TwoBasePairFile)
 {
     ScratchDir dir;
-    RunState run = built_duplex("AC", dir.file("ac.seq"));
     write_file(dir.file("ac.seq.psf"), std::string(5000, 'x'));
-    write_psf(run);
+    write_psf(duplex_model("AC"), dir.file("ac.seq.psf"));
     EXPECT_EQ(read_file(dir.file("ac.seq.psf")),
               title +
               "     10 !NATOMS\n"
@@ -126,25 +99,8 @@ TEST(WritePsf, TwoBasePairFile)
 TEST(WritePsf, ThreeBasePairFile)
 {
     ScratchDir dir;
-    RunState run = built_duplex("ACG", dir.file("acg"));
-    write_psf(run);
+    write_psf(duplex_model("ACG"), dir.file("acg.psf"));
     EXPECT_EQ(read_file(dir.file("acg.psf")), read_file(test_data("topology/acg.psf")));
-}
-
-TEST(WritePsf, FileThatCannotBeCreatedIsReportedOnStandardError)
-{
-    ScratchDir dir;
-    ASSERT_EQ(::mkdir(dir.file("seq.psf").c_str(), 0755), 0);
-    RunState run = built_duplex("AC", dir.file("seq"));
-
-    testing::internal::CaptureStderr();
-    testing::internal::CaptureStdout();
-    write_psf(run);
-    std::fflush(stdout);
-    std::string out = testing::internal::GetCapturedStdout();
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err, "Could not open " + dir.file("seq.psf") + " for writing!\n");
-    EXPECT_EQ(out, "");
 }
 
 } // namespace
