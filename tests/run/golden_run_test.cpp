@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -72,6 +73,18 @@ struct GoldenRun {
     int status;
 };
 
+// The run's name in test listings: sequence, temperature, salt and model,
+// as in example_300K_100mM_2007.
+std::string name_of(const GoldenRun& g)
+{
+    std::string sequence = g.sequence;
+    sequence = sequence.substr(0, sequence.rfind(".seq"));
+    return sequence + "_" + g.t + "K_" + g.n + "mM_" + g.y;
+}
+
+// Failure messages show the run by its name, not by its bytes.
+void PrintTo(const GoldenRun& g, std::ostream* os) { *os << name_of(g); }
+
 class GoldenRunTest : public ::testing::TestWithParam<GoldenRun> {};
 
 TEST_P(GoldenRunTest, ReportAndFilesMatch)
@@ -116,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Runs, GoldenRunTest,
                                            GoldenRun{"palindrome.seq", "280", "150", "2009", 0},
                                            GoldenRun{"palindrome.seq", "310", "0", "2007", 0},
                                            GoldenRun{"mixed61.seq", "300", "50", "2007", 0},
-                                           GoldenRun{"mixed61.seq", "300", "100", "2009", 12}));
+                                           GoldenRun{"mixed61.seq", "300", "100", "2009", 12}),
+                         [](const ::testing::TestParamInfo<GoldenRun>& run) { return name_of(run.param); });
 
 } // namespace
 } // namespace quenlix::test
