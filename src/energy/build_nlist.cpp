@@ -134,19 +134,11 @@ void tag_by_lookup(NeighborList& nl, int n, const std::vector<ContactEntry>& xin
     }
 }
 
-} // namespace
-
-bool contacts_in_pair_order(const ContactTables& contacts, const std::vector<HashBucket>& table)
+// The partners of every site, untagged. The positions and the grid go
+// before the list is tagged.
+void list_pairs(std::span<const Atom> atom, double rlist, NeighborList& nl)
 {
-    return in_pair_order(contacts.xint, contacts.xintN, table);
-}
-
-void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
-                 double rlist, NeighborList& nlist)
-{
-    const std::span<const Atom> atom = sites;
-    NeighborList& nl = nlist;
-    const int n = int(sites.size());
+    const int n = int(atom.size());
     const double rc2 = rlist * rlist;
 
     const std::size_t nsite = std::size_t(n);
@@ -184,21 +176,41 @@ void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, con
 
     allocate_table(nl.list, total, "nlist[k].list");
     allocate_table(nl.xflag, total, "nlist[k].xflag");
-    nl.sig.clear();
 
     // Second pass: each partner goes to the next free entry of its site; the
     // partners arrive in increasing index.
     std::vector<std::size_t> next(nl.start);
     for_each_close_pair(grid, r, n, rc2, [&nl, &next](int i, int k) { nl.list[next[std::size_t(i)]++] = k; });
+}
 
+} // namespace
+
+bool contacts_in_pair_order(const ContactTables& contacts, const std::vector<HashBucket>& table)
+{
+    return in_pair_order(contacts.xint, contacts.xintN, table);
+}
+
+void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
+                 double rlist, NeighborList& nlist)
+{
+    const int n = int(sites.size());
+    list_pairs(sites, rlist, nlist);
+
+    nlist.sig.clear();
     const int xintN = contacts.xintN;
     if (xintN == 0)
         return;
     const std::vector<ContactEntry>& xint = contacts.xint;
-    if (contacts_in_pair_order(contacts, table))
-        tag_by_merge(nl, n, xint, xintN);
-    else
-        tag_by_lookup(nl, n, xint, table);
+    if (contacts_in_pair_order(contacts, table)) {
+        // Each entry tags at most one listed pair.
+        std::size_t native = 0;
+        for (int c = 0; c < xintN; ++c)
+            native += is_native_contact(xint[std::size_t(c)].kind) ? 1 : 0;
+        nlist.sig.reserve(native);
+        tag_by_merge(nlist, n, xint, xintN);
+    } else {
+        tag_by_lookup(nlist, n, xint, table);
+    }
 }
 
 } // namespace quenlix
