@@ -151,6 +151,8 @@ int contact_kind(const ContactRules& rules, double r2, int i, int k, int imol_i,
     return by_type;
 }
 
+// The messages of this stage are quenlix's texts: they name the stage and
+// its capacity as quenlix reports them.
 FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& in, double contact_cutoff)
 {
     const long long tmpsize = 50LL * in.nbp + 1000;

@@ -29,6 +29,7 @@ void file_contacts(const FoundContacts& found, ContactTables& contacts, std::vec
         bucket.entry.clear();
     for (int n = 0; n < entries; ++n) {
         const ContactEntry& e = contacts.xint[std::size_t(n)];
+        // quenlix's text, naming the bucket capacity and the stage as it reports them.
         if (!hash_insert(table, e.first, e.second, n))
             fail(exit_contacts_full,
                  "The hash table isn't big enough. Increase 'hashsize' in read_golik. i=%d, xintN[k]=%d\n", n, entries);

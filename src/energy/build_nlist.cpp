@@ -158,7 +158,8 @@ void list_pairs(std::span<const Atom> atom, double rlist, NeighborList& nl)
     build_cell_grid(grid, r.x, r.y, r.z, rlist);
 
     // First pass: count the partners, so the flat arrays are made once at
-    // their exact size.
+    // their exact size. The overflow message is quenlix's text, naming the
+    // capacity as quenlix reports it.
     for_each_close_pair(grid, r, n, rc2, [&nl](int i, int) {
         int& m = nl.count[std::size_t(i)];
         if (m == max_num_neighbors)
