@@ -119,7 +119,8 @@ ContactRules contact_rules(std::span<const Atom> sites, std::span<const Bond> bo
     if (!bends.empty()) {
         double widest = 0;
         for (const Bend& bend : bends)
-            widest = std::max(widest, norm(sub(position(sites[std::size_t(bend.i)]), position(sites[std::size_t(bend.k)]))));
+            widest = std::max(widest,
+                              norm(sub(position(sites[std::size_t(bend.i)]), position(sites[std::size_t(bend.k)]))));
         rules.bend_reach = widest + 0.01;
     }
 

@@ -233,7 +233,8 @@ void collect_solution_pairs(const NonbondedInputs& in, SolutionPairs& out)
             if (r2 > rc2)
                 continue;
 
-            const SolutionTerms t = solution_terms_of(nl.xflag[e], ljset_at(in.ljset, aj.type, ak.type).kind, model_2009);
+            const int kind = ljset_at(in.ljset, aj.type, ak.type).kind;
+            const SolutionTerms t = solution_terms_of(nl.xflag[e], kind, model_2009);
             double K = charge_product(pott, j, k);
             bool charged = t.electrostatics && K != 0.0;
             if (!t.solvent && !charged)

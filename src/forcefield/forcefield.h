@@ -248,8 +248,14 @@ inline std::span<const Atom> site_list(const SystemState& sys)
 {
     return {sys.atom.data(), listed_count(sys.box.nsite, sys.atom.size())};
 }
-inline std::span<const Bond> bond_list(const SystemState& sys) { return {sys.bond.data(), listed_count(sys.nbond, sys.bond.size())}; }
-inline std::span<const Bend> bend_list(const SystemState& sys) { return {sys.bend.data(), listed_count(sys.nbend, sys.bend.size())}; }
+inline std::span<const Bond> bond_list(const SystemState& sys)
+{
+    return {sys.bond.data(), listed_count(sys.nbond, sys.bond.size())};
+}
+inline std::span<const Bend> bend_list(const SystemState& sys)
+{
+    return {sys.bend.data(), listed_count(sys.nbend, sys.bend.size())};
+}
 inline std::span<const Torsion> torsion_list(const SystemState& sys)
 {
     return {sys.tors.data(), listed_count(sys.ntors, sys.tors.size())};
