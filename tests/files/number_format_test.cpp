@@ -61,21 +61,20 @@ struct Format {
 
 // The writers' formats, formats that are widened by most values, and the
 // ends of the precision range.
-constexpr Format edge_formats[] = {{8, 3}, {10, 5}, {12, 5}, {6, 2}, {7, 3},  {0, 3},  {1, 0},
+constexpr Format edge_formats[] = {{8, 3}, {10, 5}, {12, 5}, {6, 2},   {7, 3},   {0, 3},  {1, 0},
                                    {4, 1}, {13, 9}, {14, 6}, {20, 10}, {25, 17}, {40, 0}, {0, 17}};
 
 TEST(NumberFormat, FixedMatchesPrintfOnEdgeValues)
 {
-    const double values[] = {0.0, -0.0, 0.0004, -0.0004, 0.0005, -0.0005, 0.0015, 2.0005, -2.0005, 1.2345, 0.125,
-                             -0.125, 0.375, 2.5, 3.5, -2.5, 0.5, 1.5, 999.9995, 9999.9995, -999.9995, 1e9, -1e9, 1e20,
-                             -1e300, 123456789.123, 5e-324, -5e-324, 1.0 / 3.0, 0.99999, -0.99999, 99999.999995,
-                             INFINITY, -INFINITY, NAN, -NAN,
-                             // about the largest digits that fit 32 bits at three and five decimals
-                             4294967.2945, 4294967.2955, 4294967.2957, -4294967.295, 42949.672945, 42949.67295,
-                             42949.672957, 42949.6729,
-                             // beyond them, about 2^53 at three decimals, and past it
-                             5e6, -8589934.6, 1234567.89012345, 987654321.5, 1125899906.8424, 9007199254740.992,
-                             9007199254740.9935, 1125899906842.625, 1e17, DBL_MAX, -DBL_MAX, DBL_MIN};
+    const double values[] = {
+        0.0, -0.0, 0.0004, -0.0004, 0.0005, -0.0005, 0.0015, 2.0005, -2.0005, 1.2345, 0.125, -0.125, 0.375, 2.5, 3.5,
+        -2.5, 0.5, 1.5, 999.9995, 9999.9995, -999.9995, 1e9, -1e9, 1e20, -1e300, 123456789.123, 5e-324, -5e-324,
+        1.0 / 3.0, 0.99999, -0.99999, 99999.999995, INFINITY, -INFINITY, NAN, -NAN,
+        // about the largest digits that fit 32 bits at three and five decimals
+        4294967.2945, 4294967.2955, 4294967.2957, -4294967.295, 42949.672945, 42949.67295, 42949.672957, 42949.6729,
+        // beyond them, about 2^53 at three decimals, and past it
+        5e6, -8589934.6, 1234567.89012345, 987654321.5, 1125899906.8424, 9007199254740.992, 9007199254740.9935,
+        1125899906842.625, 1e17, DBL_MAX, -DBL_MAX, DBL_MIN};
     for (double v : values)
         for (const Format& f : edge_formats)
             expect_fixed_like_printf(v, f.width, f.precision);
@@ -105,7 +104,7 @@ TEST(NumberFormat, FixedMatchesPrintfOnRandomValues)
     std::mt19937_64 rng(12345);
     std::uniform_real_distribution<double> unit(-1.0, 1.0);
     std::uniform_int_distribution<int> exponent(-8, 12);
-    const Format formats[] = {{8, 3},  {9, 3},  {10, 3}, {11, 3}, {12, 3}, {8, 5},  {9, 5}, {10, 5},
+    const Format formats[] = {{8, 3},  {9, 3},  {10, 3}, {11, 3}, {12, 3}, {8, 5},  {9, 5},  {10, 5},
                               {11, 5}, {12, 5}, {8, 2},  {9, 2},  {10, 2}, {11, 2}, {12, 2}, {20, 10}};
     for (int n = 0; n < 400000; ++n) {
         double v = unit(rng) * std::pow(10.0, exponent(rng));
@@ -166,7 +165,7 @@ TEST(NumberFormat, Exponent3Cases)
         {0.5, 13, 6, "5.000000e-001"},
         {-2.5e-5, 13, 6, "-2.500000e-005"},
         {123456789.0, 13, 6, "1.234568e+008"},
-        {9.99999951, 13, 6, "1.000000e+001"},  // rounding carries into the exponent
+        {9.99999951, 13, 6, "1.000000e+001"}, // rounding carries into the exponent
         {9.99999949, 13, 6, "9.999999e+000"},
         {9.9999996e99, 13, 6, "1.000000e+100"}, // and there into a third digit
         {1e-300, 13, 6, "1.000000e-300"},
@@ -230,9 +229,10 @@ TEST(NumberFormat, Exponent3AgreesWithPrintfOverManyValues)
 
 TEST(NumberFormat, IntegersAndTextMatchPrintf)
 {
-    const long long values[] = {0,          1,           -1,        9, 10, 99999, 100000, -99999, 2147483647,
-                                -2147483648LL, 4294967295LL, 4294967296LL, -4294967296LL, 1234567890123LL,
-                                LLONG_MAX,  LLONG_MIN};
+    const long long values[] = {0, 1, -1, 9, 10, 99999, 100000, -99999,
+                                // each side of 32 bits, and the ends of the range
+                                2147483647, -2147483648LL, 4294967295LL, 4294967296LL, -4294967296LL, 1234567890123LL,
+                                LLONG_MAX, LLONG_MIN};
     for (long long v : values)
         for (int width : {0, 1, 3, 4, 5, 8, 10, 17, 30}) {
             char right[64], left[64];
