@@ -69,10 +69,6 @@ struct BuiltModel {
     int topo_nbond = 0;
     int topo_nbend = 0;
     int topo_ntors = 0;
-
-    // Transitional: filled only by the run-state form of load_site_geometry
-    // below, for the callers that have not moved to the table yet.
-    SiteGeometryTable site_geometry{};
 };
 
 // Refuses a sequence file the reader cannot read (status 1, the reader's
@@ -110,30 +106,5 @@ void center_duplex(std::vector<BuiltSite>& site);
 // of `built`; fills its topo_ lists and counts. Fewer than two base pairs
 // stop the run (status 20).
 void build_topology(BuiltModel& built);
-
-// Transitional: the run-state forms of the stages, for the callers that have
-// not moved to the forms above yet. They go once no caller is left.
-template <class Run>
-void load_site_geometry(Run& run)
-{
-    run.built.site_geometry = load_site_geometry();
-}
-template <class Run>
-void read_sequence(Run& run, const std::string& filename)
-{
-    const SiteGeometryTable geometry = run.built.site_geometry;
-    run.built = unplaced_duplex(read_sequence(filename));
-    run.built.site_geometry = geometry;
-}
-template <class Run>
-void build_duplex(Run& run)
-{
-    place_duplex(run.built.site_geometry, run.built);
-}
-template <class Run>
-void build_topology(Run& run)
-{
-    build_topology(run.built);
-}
 
 } // namespace quenlix
