@@ -39,6 +39,12 @@ set(QUENLIX_CORE_SOURCES
   src/forcefield/read_parameters.cpp
   src/forcefield/setlj.cpp
   src/forcefield/setup_system.cpp
+  src/frames/frame_text.cpp
+  src/frames/open_frames.cpp
+  src/frames/read_cif_frame.cpp
+  src/frames/read_crd_frame.cpp
+  src/frames/read_lammps_frame.cpp
+  src/frames/read_pdb_frame.cpp
   src/pipeline/run_sequence.cpp
   src/run/parse_command_line.cpp
   src/run/print_banner.cpp

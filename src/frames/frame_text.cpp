@@ -1,0 +1,155 @@
+// Lines, coordinates and messages shared by the format readers.
+#include "frames/frame_text.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <system_error>
+
+#include "core/exit_status.h"
+#include "core/fail.h"
+
+namespace quenlix {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
+
+// Longest text shown back in a message.
+constexpr std::size_t shown_length = 40;
+
+} // namespace
+
+bool next_line(FrameReader& reader)
+{
+    LineInput& in = reader.input;
+    if (in.held) {
+        in.held = false;
+        return true;
+    }
+    if (in.at_end)
+        return false;
+    char* text = nullptr;
+    std::size_t room = 0;
+    errno = 0;
+    const ssize_t length = ::getline(&text, &room, in.file.get());
+    if (length < 0) {
+        const int error = errno;
+        const bool failed = std::ferror(in.file.get()) != 0;
+        std::free(text);
+        in.at_end = true;
+        in.line.clear();
+        if (failed)
+            fail(exit_bad_coordinates, "%s: cannot read: %s\n", reader.path.c_str(),
+                 std::strerror(error != 0 ? error : EIO));
+        return false;
+    }
+    std::size_t n = std::size_t(length);
+    if (n > 0 && text[n - 1] == '\n')
+        --n;
+    if (n > 0 && text[n - 1] == '\r')
+        --n;
+    in.line.assign(text, n);
+    std::free(text);
+    ++in.number;
+    return true;
+}
+
+void unread_line(FrameReader& reader) { reader.input.held = true; }
+
+bool is_blank(std::string_view text)
+{
+    for (char c : text)
+        if (!blank(c))
+            return false;
+    return true;
+}
+
+bool starts_with(std::string_view text, std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; }
+
+std::string_view next_token(std::string_view text, std::size_t& at)
+{
+    while (at < text.size() && blank(text[at]))
+        ++at;
+    const std::size_t begin = at;
+    while (at < text.size() && !blank(text[at]))
+        ++at;
+    return text.substr(begin, at - begin);
+}
+
+std::string shown(std::string_view token)
+{
+    if (token.empty())
+        return "nothing";
+    std::string text(1, '"');
+    text.append(token.substr(0, shown_length));
+    text.append(token.size() > shown_length ? "...\"" : "\"");
+    return text;
+}
+
+void read_coordinate(const FrameReader& reader, long line, const char*& p, const char* end, const char* what,
+                     double& value)
+{
+    while (p < end && blank(*p))
+        ++p;
+    const char* begin = p;
+    // from_chars takes a minus sign but not a plus sign.
+    const char* first = p < end && *p == '+' ? p + 1 : p;
+    const std::from_chars_result r = std::from_chars(first, end, value);
+    const char* stop = r.ptr;
+    const bool ends_well = stop == end || blank(*stop) || *stop == '-' || *stop == '+';
+    if (first == end || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) || !ends_well ||
+        (first != p && (*first == '-' || *first == '+'))) {
+        const char* token_end = begin;
+        while (token_end < end && !blank(*token_end))
+            ++token_end;
+        frame_fault(reader, line,
+                    std::string("expected a number for ") + what + ", found " +
+                        shown(std::string_view(begin, std::size_t(token_end - begin))));
+    }
+    const std::string_view number(begin, std::size_t(stop - begin));
+    // Out of range either way: a number too small for a double reads as the
+    // C conversion gives it (0 or a subnormal), one too large is refused.
+    if (r.ec == std::errc::result_out_of_range)
+        value = std::strtod(std::string(first, stop).c_str(), nullptr);
+    if (std::isnan(value) || std::isinf(value))
+        frame_fault(reader, line,
+                    std::string("the ") + what + " coordinate " + shown(number) +
+                        (r.ec == std::errc::result_out_of_range ? " is beyond the range of a double" : " is not finite"));
+    p = stop;
+}
+
+double coordinate_of(const FrameReader& reader, long line, std::string_view token, const char* what)
+{
+    const char* p = token.data();
+    const char* end = token.data() + token.size();
+    double value = 0;
+    read_coordinate(reader, line, p, end, what, value);
+    if (p != end)
+        frame_fault(reader, line, std::string("expected a number for ") + what + ", found " + shown(token));
+    return value;
+}
+
+void frame_fault(const FrameReader& reader, long line, const std::string& what)
+{
+    fail(exit_bad_coordinates, "%s, frame %d, line %ld: %s\n", reader.path.c_str(), reader.frames_read + 1, line,
+         what.c_str());
+}
+
+std::string site_count_problem(const FrameReader& reader, std::string_view found)
+{
+    return "expected " + std::to_string(reader.nsite) + " sites (6N - 2 with N = " + std::to_string(reader.nbp) +
+           " base pairs), found " + std::string(found);
+}
+
+std::string truncation_problem(const FrameReader& reader, long long found)
+{
+    return "the file ends inside the frame, after " + std::to_string(found) + " of its " +
+           std::to_string(reader.nsite) + " sites";
+}
+
+} // namespace quenlix

@@ -1,0 +1,158 @@
+// read_lammps_frame: one frame of a LAMMPS text dump (dump atom or custom):
+// ITEM: TIMESTEP, ITEM: NUMBER OF ATOMS, ITEM: BOX BOUNDS, then ITEM: ATOMS
+// with its columns named, in any order. Rows come in any order and are
+// placed by their id, 1 to 6N - 2 in the site order of quenlix's files.
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frames/frame_text.h"
+
+namespace quenlix {
+
+namespace {
+
+// Columns of the ATOMS item that are read.
+struct AtomColumns {
+    int count = 0; // columns named
+    int id = -1;
+    int x = -1, y = -1, z = -1;
+};
+
+bool integer_of(std::string_view token, long long& value)
+{
+    const char* end = token.data() + token.size();
+    const std::from_chars_result r = std::from_chars(token.data(), end, value);
+    return !token.empty() && r.ec == std::errc() && r.ptr == end;
+}
+
+// The column names after "ITEM: ATOMS". Unwrapped coordinates (xu yu zu) are
+// taken over wrapped ones (x y z) when a dump has both.
+AtomColumns atom_columns(const FrameReader& reader)
+{
+    const std::string& line = reader.input.line;
+    AtomColumns c;
+    int x = -1, y = -1, z = -1, xu = -1, yu = -1, zu = -1;
+    bool scaled = false;
+    std::size_t at = std::string_view("ITEM: ATOMS").size();
+    for (std::string_view name; !(name = next_token(line, at)).empty(); ++c.count) {
+        int* column = name == "id" ? &c.id : name == "x" ? &x : name == "y" ? &y : name == "z" ? &z
+                    : name == "xu" ? &xu : name == "yu" ? &yu : name == "zu" ? &zu : nullptr;
+        if (column != nullptr && *column < 0)
+            *column = c.count;
+        scaled |= name == "xs" || name == "xsu";
+    }
+    const bool unwrapped = xu >= 0 && yu >= 0 && zu >= 0;
+    c.x = unwrapped ? xu : x;
+    c.y = unwrapped ? yu : y;
+    c.z = unwrapped ? zu : z;
+    if (c.id < 0)
+        frame_fault(reader, reader.input.number, "the ATOMS item names no id column");
+    if (c.x < 0 || c.y < 0 || c.z < 0)
+        frame_fault(reader, reader.input.number,
+                    scaled ? "the ATOMS item holds scaled coordinates only; dump x y z or xu yu zu"
+                           : "the ATOMS item names no x, y and z (or xu, yu and zu) columns");
+    return c;
+}
+
+// The line after an item's name, as one integer (the timestep or the count).
+long long item_integer(FrameReader& reader, const char* item)
+{
+    if (!next_line(reader))
+        frame_fault(reader, reader.input.number, truncation_problem(reader, 0));
+    std::size_t at = 0;
+    const std::string_view token = next_token(reader.input.line, at);
+    long long value = 0;
+    if (!integer_of(token, value) || !next_token(reader.input.line, at).empty())
+        frame_fault(reader, reader.input.number, std::string("expected the ") + item + ", found " +
+                                                      shown(reader.input.line));
+    return value;
+}
+
+std::string first_missing_id(const std::vector<long>& line_of_id)
+{
+    for (std::size_t i = 0; i < line_of_id.size(); ++i)
+        if (line_of_id[i] == 0)
+            return "id " + std::to_string(i + 1) + " is missing";
+    return "no id is missing";
+}
+
+} // namespace
+
+bool read_lammps_frame(FrameReader& reader, Frame& frame)
+{
+    const std::string& line = reader.input.line;
+    bool have_line = false;
+    while ((have_line = next_line(reader)) && is_blank(line)) {
+    }
+    if (!have_line)
+        return false;
+    if (!starts_with(line, "ITEM: TIMESTEP"))
+        frame_fault(reader, reader.input.number, "expected ITEM: TIMESTEP, found " + shown(line));
+    frame.line = reader.input.number;
+    frame.timestep = item_integer(reader, "timestep");
+
+    bool have_count = false;
+    while (true) {
+        if (!next_line(reader))
+            frame_fault(reader, reader.input.number, truncation_problem(reader, 0));
+        if (starts_with(line, "ITEM: NUMBER OF ATOMS")) {
+            const long long count = item_integer(reader, "number of atoms");
+            if (count != reader.nsite)
+                frame_fault(reader, reader.input.number, site_count_problem(reader, std::to_string(count)));
+            have_count = true;
+        } else if (starts_with(line, "ITEM: ATOMS")) {
+            break;
+        } else if (starts_with(line, "ITEM: TIMESTEP")) {
+            frame_fault(reader, reader.input.number, "a new TIMESTEP before the ATOMS item of this frame");
+        }
+        // BOX BOUNDS and any other item: their lines are passed over.
+    }
+    if (!have_count)
+        frame_fault(reader, reader.input.number, "ITEM: ATOMS before ITEM: NUMBER OF ATOMS");
+    const AtomColumns columns = atom_columns(reader);
+
+    std::vector<long>& line_of_id = reader.line_of_id;
+    line_of_id.assign(std::size_t(reader.nsite), 0);
+    frame.site.assign(std::size_t(reader.nsite), Vec3{});
+    std::vector<std::string_view> values;
+    for (int row = 0; row < reader.nsite; ++row) {
+        const bool more = next_line(reader);
+        if (!more || starts_with(line, "ITEM:")) {
+            const std::string what = !more ? truncation_problem(reader, row)
+                                           : "the ATOMS item ends after " + std::to_string(row) + " of its " +
+                                                 std::to_string(reader.nsite) + " rows";
+            frame_fault(reader, reader.input.number, what + "; " + first_missing_id(line_of_id));
+        }
+        const long number = reader.input.number;
+        values.clear();
+        std::size_t at = 0;
+        for (std::string_view v; !(v = next_token(line, at)).empty();)
+            values.push_back(v);
+        if (int(values.size()) != columns.count)
+            frame_fault(reader, number,
+                        "the row has " + std::to_string(values.size()) + " values; the ATOMS item names " +
+                            std::to_string(columns.count) + " columns");
+        long long id = 0;
+        const std::string_view id_text = values[std::size_t(columns.id)];
+        if (!integer_of(id_text, id))
+            frame_fault(reader, number, "expected an integer id, found " + shown(id_text));
+        if (id < 1 || id > reader.nsite)
+            frame_fault(reader, number,
+                        "id " + std::string(id_text) + " is not a site of the duplex (ids 1 to " +
+                            std::to_string(reader.nsite) + ")");
+        long& seen = line_of_id[std::size_t(id - 1)];
+        if (seen != 0)
+            frame_fault(reader, number, "id " + std::to_string(id) + " appears twice, first on line " +
+                                            std::to_string(seen));
+        seen = number;
+        Vec3& r = frame.site[std::size_t(id - 1)];
+        r.x = coordinate_of(reader, number, values[std::size_t(columns.x)], "x");
+        r.y = coordinate_of(reader, number, values[std::size_t(columns.y)], "y");
+        r.z = coordinate_of(reader, number, values[std::size_t(columns.z)], "z");
+    }
+    return true;
+}
+
+} // namespace quenlix
