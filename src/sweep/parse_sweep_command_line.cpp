@@ -18,6 +18,7 @@ struct OptionSpec {
 const OptionSpec option_specs[] = {
     {"temperature", 't', true}, {"salt", 's', true},  {"format", 'f', true}, {"output", 'o', true},
     {"write-structures", 0, false}, {"help", 'h', false}, {"version", 'V', false},
+    {"coordinates", 0, true}, {"coordinates-format", 0, true}, {"param", 0, true},
 };
 
 const OptionSpec* find_long(const std::string& name)
@@ -45,7 +46,8 @@ SweepCommand usage_error(std::string message)
 }
 
 // Applies one option with its value; false with `error` set if the value is bad.
-bool apply_option(SweepOptions& o, const OptionSpec& spec, const std::string& value, std::string& error)
+bool apply_option(SweepOptions& o, const OptionSpec& spec, const std::string& value, bool& format_given,
+                  std::string& error)
 {
     const std::string name = spec.long_name;
     if (name == "temperature" || name == "salt") {
@@ -64,12 +66,18 @@ bool apply_option(SweepOptions& o, const OptionSpec& spec, const std::string& va
             error = "--format: '" + value + "' is neither csv nor json";
             return false;
         }
-    } else if (name == "output") {
+    } else if (name == "output" || name == "coordinates" || name == "param") {
         if (value.empty()) {
-            error = "--output: empty file name";
+            error = "--" + name + ": empty file name";
             return false;
         }
-        o.output = value;
+        (name == "output" ? o.output : name == "coordinates" ? o.coordinates : o.param) = value;
+    } else if (name == "coordinates-format") {
+        if (!frame_format_from_name(value, o.coordinates_format)) {
+            error = "--coordinates-format: '" + value + "' is not one of auto, crd, pdb, cif, lammps-dump";
+            return false;
+        }
+        format_given = true;
     } else if (name == "write-structures") {
         o.write_structures = true;
     }
@@ -88,6 +96,7 @@ SweepCommand parse_sweep_command_line(int argc, char** argv)
     SweepOptions& o = command.options;
     std::vector<std::string> operands;
     bool options_done = false;
+    bool format_given = false; // --coordinates-format, which needs --coordinates
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (options_done || arg.size() < 2 || arg[0] != '-') {
@@ -141,7 +150,7 @@ SweepCommand parse_sweep_command_line(int argc, char** argv)
             return command;
         }
         std::string error;
-        if (!apply_option(o, *spec, value, error))
+        if (!apply_option(o, *spec, value, format_given, error))
             return usage_error(error);
     }
 
@@ -156,6 +165,8 @@ SweepCommand parse_sweep_command_line(int argc, char** argv)
         o.model_version = 2009;
     else
         return usage_error("MODEL must be 2007 or 2009, not '" + operands[1] + "'");
+    if (format_given && o.coordinates.empty())
+        return usage_error("--coordinates-format without --coordinates");
     if (o.temperatures.size() * o.salts_mM.size() > max_sweep_conditions)
         return usage_error("more than " + std::to_string(max_sweep_conditions) + " conditions");
     return command;
@@ -167,13 +178,24 @@ std::string sweep_help_text()
            "Build the coarse-grain duplex of SEQFILE once and print its energy terms\n"
            "(kJ/mol) under model MODEL (2007 or 2009) for every pair of a list of\n"
            "temperatures and a list of salt concentrations, one row per pair.\n"
-           "The parameter file coarse_grain.param is read from the working directory.\n"
+           "With --coordinates, the energy is that of every frame of FILE instead\n"
+           "of the built duplex: one row per frame and pair, the frame first.\n"
            "\n"
            "  -t, --temperature=LIST   temperatures in K (default 300)\n"
            "  -s, --salt=LIST          Na+ concentrations in mM (default 100)\n"
            "  -f, --format=FORMAT      csv (default) or json\n"
            "  -o, --output=FILE        write the table to FILE instead of standard output\n"
            "      --write-structures   also write SEQFILE.crd, .psf, .pdb and .allatom.pdb\n"
+           "      --param=FILE         the parameter file (default coarse_grain.param in\n"
+           "                           the working directory)\n"
+           "      --coordinates=FILE   evaluate at the sites of every frame of FILE: the\n"
+           "                           .crd of quenlix, a CHARMM CRD (also EXT), a PDB\n"
+           "                           (MODEL/ENDMDL for many frames), an mmCIF file or\n"
+           "                           a LAMMPS text dump with columns id and x y z (or\n"
+           "                           xu yu zu); 6N - 2 sites a frame, in site order\n"
+           "                           (a dump's by id)\n"
+           "      --coordinates-format=FMT  auto (default: found from the content), crd,\n"
+           "                           pdb, cif or lammps-dump\n"
            "  -h, --help               print this help and exit\n"
            "  -V, --version            print the version and exit\n"
            "\n"
@@ -181,15 +203,18 @@ std::string sweep_help_text()
            "a range includes STOP when it lands on it (280:360:10 is nine values).\n"
            "Rows run over the salts for each temperature in turn.\n"
            "\n"
-           "Columns: temperature (K), salt_mM, salt_molar (mol/L), kT (kJ/mol),\n"
-           "dielectric, debye_length (Å), e_bond, e_bend, e_torsion, e_stacking,\n"
-           "e_base_pairing, e_excluded_volume, e_electrostatic, e_solvent, e_total.\n"
+           "Columns: frame (with --coordinates), temperature (K), salt_mM,\n"
+           "salt_molar (mol/L), kT (kJ/mol), dielectric, debye_length (Å), e_bond,\n"
+           "e_bend, e_torsion, e_stacking, e_base_pairing, e_excluded_volume,\n"
+           "e_electrostatic, e_solvent, e_total.\n"
            "\n"
            "Exit status: 0 on success; 1 if a condition has no physical constants\n"
            "(temperature not above 0 K, a value not finite, a dielectric constant or\n"
            "Debye length that is not finite and positive) or the sequence or parameter\n"
            "file cannot be used; 2 for a bad command line; 3 if the table cannot be\n"
-           "written; other statuses as quenlix.\n";
+           "written; 4 if the coordinates file cannot be read or holds a frame that\n"
+           "is not of the duplex (the message names the file, the frame and the\n"
+           "line); other statuses as quenlix.\n";
 }
 
 } // namespace quenlix

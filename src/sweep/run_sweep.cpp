@@ -54,15 +54,16 @@ bool write_table(const SweepOptions& o, const RunState& run, const std::vector<S
     }
     std::string text;
     text.reserve(output_chunk + 4096);
+    const bool with_frame = !o.coordinates.empty();
     if (o.format == SweepFormat::json)
-        append_json_head(text, o.seqfile, o.model_version, run.built.nbp);
+        append_json_head(text, o.seqfile, o.model_version, run.built.nbp, o.coordinates);
     else
-        append_csv_header(text);
+        append_csv_header(text, with_frame);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (o.format == SweepFormat::json)
-            append_json_row(text, rows[i], i == 0);
+            append_json_row(text, rows[i], i == 0, with_frame);
         else
-            append_csv_row(text, rows[i]);
+            append_csv_row(text, rows[i], with_frame);
         if (text.size() >= output_chunk) {
             write_sweep_output(out, text);
             text.clear();
@@ -117,7 +118,13 @@ int sweep(int argc, char** argv, const char* version)
         std::fprintf(stderr, "quenlix-sweep: setting up the duplex of %s\n", o.seqfile.c_str());
     RunState run;
     set_up_sweep(run, o, rows.front());
-    evaluate_sweep(run, rows, show_progress);
+    if (o.coordinates.empty()) {
+        evaluate_sweep(run, rows, show_progress);
+    } else {
+        rows = evaluate_frames(run, o, rows);
+        if (o.write_structures)
+            write_sweep_structures(run);
+    }
     if (!write_table(o, run, rows, STDOUT_FILENO, error)) {
         std::fprintf(stderr, "quenlix-sweep: cannot write %s\n", error.c_str());
         return sweep_exit_output;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "core/exit_status.h"
 #include "energy/energy.h"
+#include "frames/frames.h"
 
 namespace quenlix {
 
@@ -16,6 +18,7 @@ struct RunState;
 inline constexpr int sweep_exit_refused = 1; // a condition without physical constants
 inline constexpr int sweep_exit_usage = 2;   // bad options, lists or ranges
 inline constexpr int sweep_exit_output = 3;  // the table could not be written
+inline constexpr int sweep_exit_coordinates = exit_bad_coordinates; // 4: the coordinates file cannot be used
 
 // More conditions than this are refused as a usage error: every one costs a
 // pass over the charged and solvent-induced pairs and a row held in memory.
@@ -31,6 +34,9 @@ struct SweepOptions {
     SweepFormat format = SweepFormat::csv;
     std::string output;                        // empty: standard output
     bool write_structures = false;             // the four structure files of quenlix
+    std::string param = "coarse_grain.param";  // parameter file, relative to the working directory
+    std::string coordinates;                   // frames to evaluate; empty: the built duplex alone
+    FrameFormat coordinates_format = FrameFormat::detect;
 };
 
 enum class SweepAction { run, help, version, usage_error };
@@ -43,6 +49,7 @@ struct SweepCommand {
 
 // One condition of the sweep and, once evaluated, its energy.
 struct SweepRow {
+    int frame = 0;      // frame of the coordinates file, 1, 2, ...; 0 without one
     double salt_mM = 0; // mmol/L, as given
     Solution solution;  // temperature, salt in mol/L and their constants
     BoxEnergy energy;   // kJ/mol, every field
@@ -65,8 +72,12 @@ std::string condition_problem(const SweepRow& row);
 // Builds the duplex of options.seqfile and sets up everything that does not
 // depend on the solution, then evaluates it fully under `first` (the first
 // condition), leaving the result in run.energy. A stage that fails throws
-// its Failure, with the message and status it has in quenlix.
+// its Failure, with the message and status it has in quenlix. With a
+// coordinates file the structure files are left to write_sweep_structures,
+// once the frames have been read.
 void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
+// The four structure files of quenlix, of the built duplex.
+void write_sweep_structures(const RunState& run);
 
 // Fills the energy of every row: the electrostatic and solvent-induced terms
 // are evaluated again per condition over the pairs that carry them, listed
@@ -74,16 +85,33 @@ void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
 // With `show_progress`, a progress line is kept on standard error.
 void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress);
 
+// The energy of the set-up duplex at the sites of `frame`, under every one of
+// `conditions`: one row per condition, with frame.number, appended to `rows`.
+// This is where the evaluation of given coordinates goes; until it is built
+// it appends nothing and returns false, and the sweep refuses --coordinates
+// once every frame has been read.
+bool evaluate_frame(const RunState& run, const Frame& frame, const std::vector<SweepRow>& conditions,
+                    std::vector<SweepRow>& rows);
+
+// Reads every frame of options.coordinates, in order, and hands each to
+// evaluate_frame: the rows of the whole file, frame after frame. A bad file
+// fails with sweep_exit_coordinates before anything is written.
+std::vector<SweepRow> evaluate_frames(const RunState& run, const SweepOptions& options,
+                                      const std::vector<SweepRow>& conditions);
+
 // Appends `value` in the shortest form that reads back to the same double.
 void append_shortest(std::string& out, double value);
 
-void append_csv_header(std::string& out);
-void append_csv_row(std::string& out, const SweepRow& row);
+// With `with_frame` (a coordinates file given) the column `frame` comes first.
+void append_csv_header(std::string& out, bool with_frame);
+void append_csv_row(std::string& out, const SweepRow& row, bool with_frame);
 
-// JSON: an object with the sequence file, the model, the number of base pairs
-// and the array "conditions", one object per row, keys as the CSV columns.
-void append_json_head(std::string& out, const std::string& seqfile, int model_version, int nbp);
-void append_json_row(std::string& out, const SweepRow& row, bool first);
+// JSON: an object with the sequence file, the model, the number of base pairs,
+// the coordinates file when one is given, and the array "conditions", one
+// object per row, keys as the CSV columns.
+void append_json_head(std::string& out, const std::string& seqfile, int model_version, int nbp,
+                      const std::string& coordinates);
+void append_json_row(std::string& out, const SweepRow& row, bool first, bool with_frame);
 void append_json_tail(std::string& out);
 
 // Where the table goes. A named file is written under a temporary name in its

@@ -39,17 +39,22 @@ void append_json_number(std::string& out, double v)
 
 } // namespace
 
-void append_json_head(std::string& out, const std::string& seqfile, int model_version, int nbp)
+void append_json_head(std::string& out, const std::string& seqfile, int model_version, int nbp,
+                      const std::string& coordinates)
 {
     out += "{\n  \"sequence_file\": ";
     append_json_string(out, seqfile);
     out += ",\n  \"model\": " + std::to_string(model_version);
     out += ",\n  \"base_pairs\": " + std::to_string(nbp);
+    if (!coordinates.empty()) {
+        out += ",\n  \"coordinates_file\": ";
+        append_json_string(out, coordinates);
+    }
     out += ",\n  \"conditions\": [";
 }
 
-// The keys and units are those of the CSV columns.
-void append_json_row(std::string& out, const SweepRow& row, bool first)
+// The keys and units are those of the CSV columns, the frame first.
+void append_json_row(std::string& out, const SweepRow& row, bool first, bool with_frame)
 {
     const BoxEnergy& e = row.energy;
     const struct {
@@ -74,6 +79,10 @@ void append_json_row(std::string& out, const SweepRow& row, bool first)
     };
     out += first ? "\n    {" : ",\n    {";
     bool first_field = true;
+    if (with_frame) {
+        out += "\"frame\": " + std::to_string(row.frame);
+        first_field = false;
+    }
     for (const auto& f : fields) {
         out += first_field ? "\"" : ", \"";
         out += f.key;

@@ -26,7 +26,7 @@ std::vector<std::string> fields_of(const std::string& line)
 TEST(WriteSweepCsv, HeaderNamesTheColumns)
 {
     std::string out;
-    append_csv_header(out);
+    append_csv_header(out, false);
     EXPECT_EQ(out, "temperature,salt_mM,salt_molar,kT,dielectric,debye_length,e_bond,e_bend,e_torsion,"
                    "e_stacking,e_base_pairing,e_excluded_volume,e_electrostatic,e_solvent,e_total\n");
 }
@@ -45,7 +45,7 @@ TEST(WriteSweepCsv, NumbersReadBackExactly)
     for (std::size_t i = 0; i < 15; ++i)
         *slots[i] = awkward[i];
     std::string out;
-    append_csv_row(out, row);
+    append_csv_row(out, row, false);
     ASSERT_EQ(out.back(), '\n');
     out.pop_back();
     std::vector<std::string> fields = fields_of(out);
