@@ -91,47 +91,85 @@ std::string shown(std::string_view token)
     return text;
 }
 
-void read_coordinate(const FrameReader& reader, long line, const char*& p, const char* end, const char* what,
-                     double& value)
+double coordinate_of(const FrameReader& reader, long line, std::string_view token, const char* what)
 {
-    while (p < end && blank(*p))
-        ++p;
-    const char* begin = p;
+    const char* begin = token.data();
+    const char* end = begin + token.size();
     // from_chars takes a minus sign but not a plus sign.
-    const char* first = p < end && *p == '+' ? p + 1 : p;
+    const char* first = begin < end && *begin == '+' ? begin + 1 : begin;
+    double value = 0;
     const std::from_chars_result r = std::from_chars(first, end, value);
-    const char* stop = r.ptr;
-    const bool ends_well = stop == end || blank(*stop) || *stop == '-' || *stop == '+';
-    if (first == end || (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) || !ends_well ||
-        (first != p && (*first == '-' || *first == '+'))) {
-        const char* token_end = begin;
-        while (token_end < end && !blank(*token_end))
-            ++token_end;
-        frame_fault(reader, line,
-                    std::string("expected a number for ") + what + ", found " +
-                        shown(std::string_view(begin, std::size_t(token_end - begin))));
-    }
-    const std::string_view number(begin, std::size_t(stop - begin));
+    if (first == end || (first != begin && (*first == '-' || *first == '+')) || r.ptr != end ||
+        (r.ec != std::errc() && r.ec != std::errc::result_out_of_range))
+        frame_fault(reader, line, std::string("expected a number for ") + what + ", found " + shown(token));
     // Out of range either way: a number too small for a double reads as the
     // C conversion gives it (0 or a subnormal), one too large is refused.
     if (r.ec == std::errc::result_out_of_range)
-        value = std::strtod(std::string(first, stop).c_str(), nullptr);
+        value = std::strtod(std::string(first, end).c_str(), nullptr);
     if (std::isnan(value) || std::isinf(value))
         frame_fault(reader, line,
-                    std::string("the ") + what + " coordinate " + shown(number) +
+                    std::string("the ") + what + " coordinate " + shown(token) +
                         (r.ec == std::errc::result_out_of_range ? " is beyond the range of a double" : " is not finite"));
-    p = stop;
+    return value;
 }
 
-double coordinate_of(const FrameReader& reader, long line, std::string_view token, const char* what)
+namespace {
+
+// Length of the number at the start of `text` written with a sign or not,
+// digits, the point and exactly `decimals` digits; 0 if it is not so written.
+std::size_t fixed_number_length(std::string_view text, int decimals)
 {
-    const char* p = token.data();
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    const std::size_t digits = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        ++i;
+    if (i == digits || i >= text.size() || text[i] != '.')
+        return 0;
+    ++i;
+    for (int d = 0; d < decimals; ++d, ++i)
+        if (i >= text.size() || text[i] < '0' || text[i] > '9')
+            return 0;
+    return i;
+}
+
+bool one_number(std::string_view token)
+{
+    const char* first = token.data() + (!token.empty() && token[0] == '+' ? 1 : 0);
     const char* end = token.data() + token.size();
     double value = 0;
-    read_coordinate(reader, line, p, end, what, value);
-    if (p != end)
-        frame_fault(reader, line, std::string("expected a number for ") + what + ", found " + shown(token));
-    return value;
+    const std::from_chars_result r = std::from_chars(first, end, value);
+    return first != end && r.ptr == end;
+}
+
+} // namespace
+
+Vec3 fixed_coordinates(const FrameReader& reader, long line, std::string_view text, int decimals)
+{
+    static const char* const names[3] = {"x", "y", "z"};
+    double value[3] = {0, 0, 0};
+    std::size_t at = 0;
+    int k = 0;
+    while (k < 3) {
+        std::string_view token = next_token(text, at);
+        if (token.empty())
+            frame_fault(reader, line, std::string("expected a number for ") + names[k] + ", found nothing");
+        while (!token.empty() && k < 3) {
+            std::size_t length = token.size();
+            if (!one_number(token)) {
+                const std::size_t fixed = fixed_number_length(token, decimals);
+                if (fixed > 0 && fixed < token.size())
+                    length = fixed;
+            }
+            value[k] = coordinate_of(reader, line, token.substr(0, length), names[k]);
+            token.remove_prefix(length);
+            ++k;
+        }
+        if (!token.empty())
+            frame_fault(reader, line, std::string("expected a number for z, found ") + shown(token));
+    }
+    return {value[0], value[1], value[2]};
 }
 
 void frame_fault(const FrameReader& reader, long line, const std::string& what)

@@ -22,14 +22,15 @@ bool starts_with(std::string_view text, std::string_view prefix);
 // empty at the end.
 std::string_view next_token(std::string_view text, std::size_t& at);
 
-// Reads one coordinate at `p`, after any blanks, into `value` and moves `p`
-// past it. The number must end at a blank, the end of the text or the sign
-// of a number that follows it without a blank (fixed columns filled to the
-// edge). A fault fails with a message that names the coordinate (`what`).
-void read_coordinate(const FrameReader& reader, long line, const char*& p, const char* end, const char* what,
-                     double& value);
-// A whole token as one coordinate.
+// A whole token as one coordinate, at full precision; a token that is not
+// one number, or not a finite one, fails with a message naming `what`.
 double coordinate_of(const FrameReader& reader, long line, std::string_view token, const char* what);
+
+// x, y and z from the blank-separated numbers at the start of `text`. Files
+// of fixed columns write every number with `decimals` digits after the
+// point and let a number that fills its field touch the one before it
+// ("3.941751013.59206"); such a token is split after those digits.
+Vec3 fixed_coordinates(const FrameReader& reader, long line, std::string_view text, int decimals);
 
 // Fails with exit_bad_coordinates and "<path>, frame <n>, line <l>: <what>\n",
 // the frame being the one read now.

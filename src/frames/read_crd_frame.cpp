@@ -18,10 +18,10 @@ bool all_digits(std::string_view token)
 
 // An atom line: atom number and residue number (quenlix's file widens a
 // number that outgrows its five columns, so the two may run together),
-// residue name, site name, then x, y and z. A coordinate that fills its
-// columns may touch the one before it; the numbers are read one after the
-// other. What follows z (segment, residue id, weighting) is not read.
-Vec3 read_atom_line(const FrameReader& reader)
+// residue name, site name, then x, y and z with `decimals` digits after the
+// point; a coordinate that fills its columns touches the one before it.
+// What follows z (segment, residue id, weighting) is not read.
+Vec3 read_atom_line(const FrameReader& reader, int decimals)
 {
     const std::string& line = reader.input.line;
     const long number = reader.input.number;
@@ -38,13 +38,7 @@ Vec3 read_atom_line(const FrameReader& reader)
         if (token.empty())
             frame_fault(reader, number, std::string("expected ") + field + ", found the end of the line");
     }
-    const char* p = line.data() + at;
-    const char* end = line.data() + line.size();
-    Vec3 r;
-    read_coordinate(reader, number, p, end, "x", r.x);
-    read_coordinate(reader, number, p, end, "y", r.y);
-    read_coordinate(reader, number, p, end, "z", r.z);
-    return r;
+    return fixed_coordinates(reader, number, std::string_view(line).substr(at), decimals);
 }
 
 } // namespace
@@ -77,11 +71,13 @@ bool read_crd_frame(FrameReader& reader, Frame& frame)
         count.substr(count.find_first_not_of('0')) != std::to_string(reader.nsite))
         frame_fault(reader, reader.input.number, site_count_problem(reader, count));
 
+    // F10.5 in the standard layout and in quenlix's file, F20.10 in EXT.
+    const int decimals = ext.empty() ? 5 : 10;
     frame.site.reserve(std::size_t(reader.nsite));
     for (int i = 0; i < reader.nsite; ++i) {
         if (!next_line(reader))
             frame_fault(reader, reader.input.number, truncation_problem(reader, i));
-        frame.site.push_back(read_atom_line(reader));
+        frame.site.push_back(read_atom_line(reader, decimals));
     }
     return true;
 }

@@ -83,13 +83,19 @@ std::string first_missing_id(const std::vector<long>& line_of_id)
 bool read_lammps_frame(FrameReader& reader, Frame& frame)
 {
     const std::string& line = reader.input.line;
-    bool have_line = false;
-    while ((have_line = next_line(reader)) && is_blank(line)) {
+    // Items before the TIMESTEP (the UNITS and TIME of dump_modify) are
+    // passed over with their lines.
+    bool in_other_item = false;
+    while (true) {
+        if (!next_line(reader))
+            return false;
+        if (starts_with(line, "ITEM: TIMESTEP"))
+            break;
+        if (starts_with(line, "ITEM:"))
+            in_other_item = true;
+        else if (!in_other_item && !is_blank(line))
+            frame_fault(reader, reader.input.number, "expected ITEM: TIMESTEP, found " + shown(line));
     }
-    if (!have_line)
-        return false;
-    if (!starts_with(line, "ITEM: TIMESTEP"))
-        frame_fault(reader, reader.input.number, "expected ITEM: TIMESTEP, found " + shown(line));
     frame.line = reader.input.number;
     frame.timestep = item_integer(reader, "timestep");
 

@@ -33,33 +33,26 @@ Vec3 read_columns(const FrameReader& reader)
     double value[3];
     const char* names[3] = {"x", "y", "z"};
     for (int k = 0; k < 3; ++k) {
-        const char* p = line.data() + 30 + 8 * k;
-        const char* end = p + 8;
-        read_coordinate(reader, number, p, end, names[k], value[k]);
-        if (!is_blank(std::string_view(p, std::size_t(end - p))))
-            frame_fault(reader, number,
-                        std::string("expected a number for ") + names[k] + " in columns " +
-                            std::to_string(31 + 8 * k) + "-" + std::to_string(38 + 8 * k) + ", found " +
-                            shown(std::string_view(line.data() + 30 + 8 * k, 8)));
+        std::string_view field = std::string_view(line).substr(30 + 8 * std::size_t(k), 8);
+        while (!field.empty() && field.front() == ' ')
+            field.remove_prefix(1);
+        while (!field.empty() && field.back() == ' ')
+            field.remove_suffix(1);
+        value[k] = coordinate_of(reader, number, field, names[k]);
     }
     return {value[0], value[1], value[2]};
 }
 
 // quenlix's own records: "ATOM", serial, site name, residue name, residue
-// number, then x, y, z, each field widened when its number outgrows it.
+// number, then x, y, z (8.3), each field widened when its number outgrows
+// it, so a coordinate may touch the one before it.
 Vec3 read_fields(const FrameReader& reader)
 {
     const std::string& line = reader.input.line;
     std::size_t at = 0;
     for (int k = 0; k < 5; ++k)
         next_token(line, at);
-    const char* p = line.data() + at;
-    const char* end = line.data() + line.size();
-    Vec3 r;
-    read_coordinate(reader, reader.input.number, p, end, "x", r.x);
-    read_coordinate(reader, reader.input.number, p, end, "y", r.y);
-    read_coordinate(reader, reader.input.number, p, end, "z", r.z);
-    return r;
+    return fixed_coordinates(reader, reader.input.number, std::string_view(line).substr(at), 3);
 }
 
 } // namespace
