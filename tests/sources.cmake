@@ -32,6 +32,12 @@ set(QUENLIX_TEST_SOURCES
   tests/forcefield/read_parameters_test.cpp
   tests/forcefield/setlj_test.cpp
   tests/forcefield/setup_system_test.cpp
+  tests/frames/frame_refusals_test.cpp
+  tests/frames/open_frames_test.cpp
+  tests/frames/read_cif_frame_test.cpp
+  tests/frames/read_crd_frame_test.cpp
+  tests/frames/read_lammps_frame_test.cpp
+  tests/frames/read_pdb_frame_test.cpp
   tests/reliability/determinism_test.cpp
   tests/reliability/hostile_input_test.cpp
   tests/reliability/resource_faults_test.cpp
