@@ -54,5 +54,6 @@ set(QUENLIX_TEST_SOURCES
   tests/sweep/sweep_conditions_test.cpp
   tests/sweep/sweep_output_test.cpp
   tests/sweep/write_sweep_csv_test.cpp
+  tests/sweep/write_sweep_json_test.cpp
   tests/test_support.cpp
 )

@@ -39,10 +39,18 @@ inline std::string crd(int count, int lines, int odd = 0, const char* x = "", co
     std::string text = std::to_string(count) + "\n";
     for (int i = 1; i <= lines; ++i) {
         text += "    " + std::to_string(i) + "    1 ADE  S   ";
-        if (i == odd)
-            text += std::string(" ") + x + " " + y + " " + z + "\n";
-        else
-            text += " " + number(i) + " " + number(i + 0.5) + " " + number(-i) + "\n";
+        if (i == odd) {
+            for (const char* value : {x, y, z}) {
+                text += ' ';
+                text += value;
+            }
+        } else {
+            for (double value : {double(i), i + 0.5, double(-i)}) {
+                text += ' ';
+                text += number(value);
+            }
+        }
+        text += '\n';
     }
     return text;
 }

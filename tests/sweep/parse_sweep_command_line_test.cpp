@@ -59,6 +59,35 @@ TEST(ParseSweepCommandLine, OptionsAndOperands)
     }
 }
 
+TEST(ParseSweepCommandLine, CoordinatesAndParameterFile)
+{
+    struct Case {
+        std::vector<std::string> args;
+        std::string coordinates;
+        FrameFormat format;
+        std::string param;
+    };
+    const Case cases[] = {
+        {{"seq", "2007"}, "", FrameFormat::detect, "coarse_grain.param"},
+        {{"--coordinates", "run.dump", "seq", "2007"}, "run.dump", FrameFormat::detect, "coarse_grain.param"},
+        {{"--coordinates=a.pdb", "--coordinates-format=pdb", "seq", "2007"}, "a.pdb", FrameFormat::pdb,
+         "coarse_grain.param"},
+        {{"seq", "2009", "--coordinates-format", "lammps-dump", "--coordinates", "x", "--param", "../p.param"}, "x",
+         FrameFormat::lammps_dump, "../p.param"},
+        {{"--coordinates-format=crd", "--coordinates-format=auto", "--coordinates=c", "seq", "2007"}, "c",
+         FrameFormat::detect, "coarse_grain.param"},
+        {{"--coordinates-format=cif", "--coordinates", "c", "--param=q", "seq", "2007"}, "c", FrameFormat::cif, "q"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        SweepCommand cmd = parsed(c.args);
+        ASSERT_EQ(cmd.action, SweepAction::run) << cmd.error;
+        EXPECT_EQ(cmd.options.coordinates, c.coordinates);
+        EXPECT_EQ(cmd.options.coordinates_format, c.format);
+        EXPECT_EQ(cmd.options.param, c.param);
+    }
+}
+
 TEST(ParseSweepCommandLine, HelpAndVersionActAtOnce)
 {
     EXPECT_EQ(parsed({"--help"}).action, SweepAction::help);
@@ -91,6 +120,12 @@ TEST(ParseSweepCommandLine, UsageErrors)
         {{"-t", "280:360", "seq", "2007"}, "--temperature: range '280:360' is not start:stop:step"},
         {{"--salt", "0,,5", "seq", "2007"}, "--salt: empty item"},
         {{"-t", "1:1000:0.001", "-s", "1:1000:1", "seq", "2007"}, "more than 1000000 conditions"},
+        {{"--coordinates=", "seq", "2007"}, "--coordinates: empty file name"},
+        {{"--param", "", "seq", "2007"}, "--param: empty file name"},
+        {{"--coordinates", "c", "--coordinates-format", "xyz", "seq", "2007"},
+         "--coordinates-format: 'xyz' is not one of auto, crd, pdb, cif, lammps-dump"},
+        {{"--coordinates-format=pdb", "seq", "2007"}, "--coordinates-format without --coordinates"},
+        {{"seq", "2007", "--coordinates"}, "option '--coordinates' needs a value"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

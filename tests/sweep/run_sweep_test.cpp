@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "frames/frame_refusals.h"
 #include "sweep/sweep.h"
 #include "test_support.h"
 
@@ -233,6 +234,104 @@ TEST_F(SweepFixture, FailuresLeaveNoOutput)
         EXPECT_EQ(read_file(dir.file("old.csv")), "earlier table\n");
         for (const auto& e : std::filesystem::directory_iterator(dir.path))
             EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+    }
+}
+
+// --param names the parameter file: the same rows from a copy elsewhere, and
+// the reader's own message when it is missing.
+TEST_F(SweepFixture, ParameterFileByOption)
+{
+    CommandResult plain = run_sweep_binary({"-s", "0,100", "seq", "2009"}, dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    std::filesystem::create_directory(dir.file("p"));
+    std::filesystem::rename(dir.file("coarse_grain.param"), dir.file("p/model.param"));
+    CommandResult moved = run_sweep_binary({"--param", "p/model.param", "-s", "0,100", "seq", "2009"}, dir.path);
+    ASSERT_EQ(moved.status, 0) << moved.err;
+    EXPECT_EQ(moved.out, plain.out);
+    CommandResult missing = run_sweep_binary({"--param=p/none.param", "seq", "2009"}, dir.path);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err, "ERROR: configuration file p/none.param does not exist!!!\n");
+}
+
+// Every refusal of the frame readers through the binary, with the format
+// given as the table gives it: status 4, the reader's message after the
+// sweep's name, and nothing written, neither the table nor the structure
+// files.
+TEST_F(SweepFixture, CoordinateRefusalsWriteNothing)
+{
+    write_file(dir.file("ac.seq"), "AC\n");
+    write_file(dir.file("old.csv"), "earlier table\n");
+    for (const FrameRefusal& c : frame_refusals()) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir.file("frames"));
+        if (c.directory)
+            std::filesystem::create_directory(dir.file("frames"));
+        else if (!c.no_file)
+            write_file(dir.file("frames"), c.contents);
+        CommandResult r = run_sweep_binary({"--coordinates", "frames", "--coordinates-format",
+                                            frame_format_name(c.format), "--write-structures", "-o", "old.csv",
+                                            "ac.seq", "2007"},
+                                           dir.path);
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "");
+        std::string expected = "quenlix-sweep: frames";
+        expected += c.message;
+        EXPECT_EQ(r.err, expected);
+        EXPECT_EQ(read_file(dir.file("old.csv")), "earlier table\n");
+        for (const char* suffix : {".crd", ".psf", ".pdb", ".allatom.pdb"})
+            EXPECT_FALSE(file_exists(dir.file(std::string("ac.seq") + suffix))) << suffix;
+    }
+}
+
+// Files of quenlix, of quenlix-export, a PDB of several models and a LAMMPS
+// dump reach the evaluation of each frame, whose number the sweep reports.
+// The evaluation at given coordinates is not built yet, so the sweep stops
+// there with status 2 and writes nothing.
+TEST_F(SweepFixture, CoordinatesOfEveryFormatReachTheEvaluation)
+{
+    CommandResult q = run_quenlix_binary({"seq", "300", "100", "2007"}, dir.path);
+    ASSERT_EQ(q.status, 0) << q.out;
+    std::string quenlix = QUENLIX_BINARY;
+    CommandResult e = run_program({quenlix.substr(0, quenlix.rfind('/') + 1) + "quenlix-export", "seq"}, dir.path);
+    ASSERT_EQ(e.status, 0) << e.err;
+    const std::string pdb = read_file(dir.file("seq.std.pdb"));
+    const std::string atoms = pdb.substr(pdb.find('\n') + 1, pdb.find("CONECT") - pdb.find('\n') - 1);
+    std::string models;
+    for (int m = 1; m <= 3; ++m)
+        models += "MODEL     " + std::to_string(m) + "\n" + atoms + "ENDMDL\n";
+    write_file(dir.file("models.pdb"), models);
+    std::string dump;
+    const int nsite = 6 * 12 - 2;
+    for (int f = 0; f < 5; ++f) {
+        dump += "ITEM: TIMESTEP\n" + std::to_string(f * 10) + "\nITEM: NUMBER OF ATOMS\n" + std::to_string(nsite) +
+                "\nITEM: BOX BOUNDS ff ff ff\n-50 50\n-50 50\n-50 50\nITEM: ATOMS id type xu yu zu\n";
+        for (int i = nsite; i >= 1; --i)
+            dump += std::to_string(i) + " 1 " + std::to_string(i * 0.1) + " 0.123456789012 -1.5\n";
+    }
+    write_file(dir.file("run.lammps.dump"), dump);
+    const struct {
+        const char* file;
+        const char* format;
+        int frames;
+    } cases[] = {
+        {"seq.crd", "auto", 1},     {"seq.pdb", "pdb", 1},    {"seq.std.crd", "auto", 1},
+        {"seq.std.pdb", "auto", 1}, {"seq.cif", "cif", 1},    {"models.pdb", "auto", 3},
+        {"run.lammps.dump", "auto", 5}, {"run.lammps.dump", "lammps-dump", 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        CommandResult r = run_sweep_binary({"--coordinates", c.file, "--coordinates-format", c.format,
+                                            "-o", "t.csv", "seq", "2007"},
+                                           dir.path);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.out, "");
+        std::string expected = "quenlix-sweep: ";
+        expected += c.file;
+        expected += ": " + std::to_string(c.frames) + (c.frames == 1 ? " frame" : " frames");
+        expected += " read; the energy at given coordinates is not evaluated yet\n";
+        EXPECT_EQ(r.err, expected);
+        EXPECT_FALSE(file_exists(dir.file("t.csv")));
     }
 }
 

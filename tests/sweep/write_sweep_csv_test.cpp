@@ -31,6 +31,23 @@ TEST(WriteSweepCsv, HeaderNamesTheColumns)
                    "e_stacking,e_base_pairing,e_excluded_volume,e_electrostatic,e_solvent,e_total\n");
 }
 
+// With a coordinates file the frame comes first, as a plain integer.
+TEST(WriteSweepCsv, FrameColumnFirst)
+{
+    std::string out;
+    append_csv_header(out, true);
+    EXPECT_EQ(out.rfind("frame,temperature,salt_mM,", 0), 0u) << out;
+    SweepRow row;
+    row.frame = 12;
+    row.solution.temperature = 300;
+    out.clear();
+    append_csv_row(out, row, true);
+    EXPECT_EQ(out, "12,300,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
+    out.clear();
+    append_csv_row(out, row, false);
+    EXPECT_EQ(out, "300,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
+}
+
 TEST(WriteSweepCsv, NumbersReadBackExactly)
 {
     const double awkward[] = {
