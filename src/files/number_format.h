@@ -1,6 +1,7 @@
 // Number formatting with the text of C printf, for the structure files and the export.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -60,26 +61,14 @@ void append_left(std::string& out, const char* text, int width);
 // written here, inline; what they leave goes to the library.
 namespace number_format_detail {
 
-inline constexpr std::uint64_t power_of_ten[20] = {1ULL,
-                                                   10ULL,
-                                                   100ULL,
-                                                   1000ULL,
-                                                   10000ULL,
-                                                   100000ULL,
-                                                   1000000ULL,
-                                                   10000000ULL,
-                                                   100000000ULL,
-                                                   1000000000ULL,
-                                                   10000000000ULL,
-                                                   100000000000ULL,
-                                                   1000000000000ULL,
-                                                   10000000000000ULL,
-                                                   100000000000000ULL,
-                                                   1000000000000000ULL,
-                                                   10000000000000000ULL,
-                                                   100000000000000000ULL,
-                                                   1000000000000000000ULL,
-                                                   10000000000000000000ULL};
+// 10^0 to 10^19, every power of ten that fits 64 bits.
+inline constexpr std::array<std::uint64_t, 20> power_of_ten = [] {
+    std::array<std::uint64_t, 20> power{};
+    power[0] = 1;
+    for (std::size_t n = 1; n < power.size(); ++n)
+        power[n] = power[n - 1] * 10;
+    return power;
+}();
 
 inline constexpr char digit_pairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
                                       "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
@@ -93,7 +82,7 @@ inline std::size_t field_width(int width) { return width > 0 ? std::size_t(width
 inline int digit_count(std::uint64_t v, int least = 1)
 {
     int n = least;
-    while (n < 20 && v >= power_of_ten[n])
+    while (n < 20 && v >= power_of_ten[std::size_t(n)])
         ++n;
     return n;
 }
@@ -162,7 +151,7 @@ inline char* put_padding(char* p, std::size_t length, int width)
 // non-finite values, go to the library.
 inline bool scaled_units(double value, int precision, std::uint64_t& units)
 {
-    const double scaled = std::fabs(value) * double(power_of_ten[precision]);
+    const double scaled = std::fabs(value) * double(power_of_ten[std::size_t(precision)]);
     if (!(scaled < 0x1p53))
         return false;
     // Signed conversions: one instruction each way below 2^63.
