@@ -1,5 +1,6 @@
 // read_sequence: the base letters of the sequence file, and the test of a
 // sequence file before it is read.
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -42,6 +43,18 @@ using SequenceFile = std::unique_ptr<std::FILE, CloseFile>;
     fail(exit_usage, "The file %s does not exist or cannot be opened.\n", filename.c_str());
 }
 
+// The file opened for reading. One that cannot be opened for lack of memory
+// is an allocation failure, not a missing file.
+SequenceFile open_sequence_file(const std::string& filename)
+{
+    SequenceFile file(std::fopen(filename.c_str(), "r"));
+    if (!file && errno == ENOMEM)
+        fail(exit_no_memory, "ERROR: cannot allocate memory for reading %s\n", filename.c_str());
+    if (!file)
+        cannot_read(filename);
+    return file;
+}
+
 // Room for `bytes` letters: no file holds more base letters than bytes.
 void reserve_text(std::string& text, std::uintmax_t bytes)
 {
@@ -74,8 +87,7 @@ void check_sequence_file(const std::string& filename)
         cannot_read(filename);
     if (std::filesystem::is_fifo(kind))
         return;
-    if (!SequenceFile(std::fopen(filename.c_str(), "r")))
-        cannot_read(filename);
+    open_sequence_file(filename);
 }
 
 // Every byte up to the end of the file is looked at; all but the eight base
@@ -89,9 +101,7 @@ Sequence read_sequence(const std::string& filename)
     const std::filesystem::file_status kind = std::filesystem::status(filename, kind_ec);
     if (!kind_ec && (std::filesystem::is_character_file(kind) || std::filesystem::is_block_file(kind)))
         cannot_read(filename);
-    SequenceFile file(std::fopen(filename.c_str(), "r"));
-    if (!file)
-        cannot_read(filename);
+    SequenceFile file = open_sequence_file(filename);
 
     // Only a regular file has a size to go by.
     std::error_code ec;

@@ -2,6 +2,7 @@
 // and overrides of the force-field parameter file, stored in the file's units.
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 
@@ -230,19 +232,28 @@ void read_file(Scanner& in)
     if (!std::filesystem::is_regular_file(in.filename, ec))
         fail(exit_usage, "ERROR: configuration file %s does not exist!!!\n", in.filename);
     std::FILE* file = std::fopen(in.filename, "rb");
+    if (!file && errno == ENOMEM)
+        fail(exit_no_memory, "ERROR: cannot allocate memory for reading %s\n", in.filename);
     if (!file)
         fail(exit_usage, "ERROR: configuration file %s does not exist!!!\n", in.filename);
     char chunk[1 << 16];
     std::size_t got = 0;
-    bool failed = false;
+    bool no_memory = false;
     try {
         while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
             in.text.append(chunk, got);
     } catch (const std::bad_alloc&) {
-        failed = true;
+        no_memory = true;
+    } catch (const std::length_error&) {
+        no_memory = true;
     }
-    failed = failed || std::ferror(file);
+    const bool failed = std::ferror(file) != 0;
     std::fclose(file);
+    if (no_memory) {
+        in.text.clear();
+        in.text.shrink_to_fit();
+        fail(exit_no_memory, "ERROR: cannot allocate memory for reading %s\n", in.filename);
+    }
     if (failed)
         fail(exit_usage, "ERROR: configuration file %s does not exist!!!\n", in.filename);
 }
