@@ -9,20 +9,66 @@ namespace quenlix {
 
 namespace {
 
-// A JSON string; bytes of 0x80 and above pass through unchanged.
+// The length of the well-formed UTF-8 sequence at `p` (at most `left`
+// bytes), or 0 if the byte there starts none: no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+std::size_t utf8_length(const unsigned char* p, std::size_t left)
+{
+    const unsigned char c = p[0];
+    std::size_t n = 0;
+    unsigned char low = 0x80, high = 0xbf; // range of the second byte
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xc2 && c <= 0xdf) {
+        n = 2;
+    } else if (c >= 0xe0 && c <= 0xef) {
+        n = 3;
+        if (c == 0xe0)
+            low = 0xa0;
+        else if (c == 0xed)
+            high = 0x9f;
+    } else if (c >= 0xf0 && c <= 0xf4) {
+        n = 4;
+        if (c == 0xf0)
+            low = 0x90;
+        else if (c == 0xf4)
+            high = 0x8f;
+    } else {
+        return 0;
+    }
+    if (left < n || p[1] < low || p[1] > high)
+        return 0;
+    for (std::size_t k = 2; k < n; ++k)
+        if (p[k] < 0x80 || p[k] > 0xbf)
+            return 0;
+    return n;
+}
+
+// A JSON string. Well-formed UTF-8 passes through unchanged; each byte that
+// is not part of a well-formed sequence (a file name in another encoding) is
+// written as \ufffd, the replacement character, so the document stays valid.
 void append_json_string(std::string& out, const std::string& text)
 {
     out += '"';
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = bytes[i];
+        const std::size_t n = utf8_length(bytes + i, text.size() - i);
+        if (n == 0) {
+            out += "\\ufffd";
+            ++i;
+        } else if (c == '"' || c == '\\') {
             out += '\\';
             out += char(c);
+            ++i;
         } else if (c < 0x20) {
             char esc[8];
             std::snprintf(esc, sizeof esc, "\\u%04x", unsigned(c));
             out += esc;
+            ++i;
         } else {
-            out += char(c);
+            out.append(text, i, n);
+            i += n;
         }
     }
     out += '"';

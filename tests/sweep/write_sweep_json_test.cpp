@@ -1,4 +1,5 @@
-// The JSON document of a sweep: its head, the frame key first in each row
+// The JSON document of a sweep: its head, whose file names are always valid
+// JSON strings whatever bytes they hold, and the frame key first in each row
 // when a coordinates file is given, and none otherwise.
 #include <string>
 
@@ -52,6 +53,39 @@ TEST(WriteSweepJson, NoFrameKeyWithoutCoordinates)
     append_json_tail(out);
     EXPECT_EQ(out, "{\n  \"sequence_file\": \"seq\",\n  \"model\": 2009,\n  \"base_pairs\": 3,\n  \"conditions\": [\n"
                    "    {" + keys("300") + "\n  ]\n}\n");
+}
+
+std::string quoted_name(const std::string& seqfile)
+{
+    std::string out;
+    append_json_head(out, seqfile, 2007, 4, "");
+    const std::string key = "\"sequence_file\": ";
+    const std::size_t start = out.find(key) + key.size();
+    return out.substr(start, out.find(",\n", start) - start);
+}
+
+TEST(WriteSweepJson, FileNamesOfAnyBytesAreValidStrings)
+{
+    const struct {
+        const char* what;
+        std::string name;
+        std::string written;
+    } cases[] = {
+        {"plain", "seq.txt", "\"seq.txt\""},
+        {"quote, backslash, control bytes", "a\"b\\c\td\x01", "\"a\\\"b\\\\c\\u0009d\\u0001\""},
+        {"two-, three- and four-byte UTF-8", "s\xc3\xa9q-\xe2\x82\xac-\xf0\x9f\xa7\xac", "\"s\xc3\xa9q-\xe2\x82\xac-\xf0\x9f\xa7\xac\""},
+        {"Latin-1 byte", "s\xe9q", "\"s\\ufffdq\""},
+        {"lone continuation byte", "\x80x", "\"\\ufffdx\""},
+        {"bytes never in UTF-8", "\xc0\xc1\xf5\xff", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
+        {"overlong slash", "\xc0\xaf", "\"\\ufffd\\ufffd\""},
+        {"overlong three-byte form", "\xe0\x80\xaf", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"surrogate", "\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
+        {"cut at the end", "ab\xe2\x82", "\"ab\\ufffd\\ufffd\""},
+        {"cut before a quote", "\xe2\"", "\"\\ufffd\\\"\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(quoted_name(c.name), c.written) << c.what;
 }
 
 } // namespace
