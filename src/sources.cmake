@@ -12,6 +12,7 @@ set(QUENLIX_CORE_SOURCES
   src/contacts/setup_golik.cpp
   src/core/cell_grid.cpp
   src/core/fail.cpp
+  src/core/process.cpp
   src/energy/bend_energy.cpp
   src/energy/bond_energy.cpp
   src/energy/build_nlist.cpp

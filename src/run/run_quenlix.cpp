@@ -4,6 +4,7 @@
 
 #include "core/exit_status.h"
 #include "core/fail.h"
+#include "core/process.h"
 #include "pipeline/pipeline.h"
 #include "run/run.h"
 #include "pipeline/run_state.h"
@@ -30,6 +31,7 @@ void run_stages(RunState& run, int argc, char** argv)
 
 int run_quenlix(int argc, char** argv)
 {
+    prepare_process();
     RunState run;
     try {
         run_stages(run, argc, argv);

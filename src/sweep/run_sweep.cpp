@@ -9,6 +9,7 @@
 
 #include "core/exit_status.h"
 #include "core/fail.h"
+#include "core/process.h"
 #include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 
@@ -136,6 +137,7 @@ int sweep(int argc, char** argv, const char* version)
 
 int run_sweep(int argc, char** argv, const char* version)
 {
+    prepare_process();
     try {
         return sweep(argc, argv, version);
     } catch (const Failure& failure) {
