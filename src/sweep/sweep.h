@@ -114,14 +114,24 @@ void append_json_head(std::string& out, const std::string& seqfile, int model_ve
 void append_json_row(std::string& out, const SweepRow& row, bool first, bool with_frame);
 void append_json_tail(std::string& out);
 
-// Where the table goes. A named file is written under a temporary name in its
-// own directory and renamed over `path` only once complete.
+// Where the table goes. A missing name or a regular file is written under a
+// temporary name in its own directory and renamed over `path` only once
+// complete, keeping the mode of the file it replaces; a device, a pipe or a
+// symbolic link is written in place. The owner of the temporary file: it is
+// removed on every path that does not complete it, and by a SIGINT, SIGTERM
+// or SIGHUP that ends the process while it exists.
 struct SweepOutput {
     std::string path;      // empty: standard output
-    std::string temp_path; // the file being written
+    std::string temp_path; // the file being written, while it exists
     int fd = -1;
+    bool in_place = false; // `path` opened itself
     bool failed = false;
     std::string error;     // first failure, as "<what>: <reason>"
+
+    SweepOutput() = default;
+    SweepOutput(const SweepOutput&) = delete;
+    SweepOutput& operator=(const SweepOutput&) = delete;
+    ~SweepOutput();
 };
 
 // False, with `error` set, if `path` cannot be written into (its directory
@@ -132,6 +142,8 @@ void write_sweep_output(SweepOutput& out, const std::string& text);
 // Completes the output: closes and renames a file into place, or removes the
 // temporary file after a failure. False if any step failed.
 bool close_sweep_output(SweepOutput& out);
+// Gives up an output that was not completed: the temporary file is removed.
+void abandon_sweep_output(SweepOutput& out);
 
 int run_sweep(int argc, char** argv, const char* version);
 
