@@ -1,14 +1,20 @@
 // run_export: the quenlix-export command. It builds the same duplexes as
 // quenlix, with the library's own stages, and writes them in standard formats.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "builder/builder.h"
 #include "export/export.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
+#include "core/process.h"
 #include "pipeline/pipeline.h"
 
 namespace quenlix {
@@ -100,12 +106,43 @@ bool report(bool written, const std::string& path, const char* what)
     return written;
 }
 
+// Whether `path` names a regular file or a symbolic link (which is removed,
+// not followed); false for a missing name. A directory, pipe or device under
+// the name is none of the tool's files and is never removed.
+bool is_file_or_link(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode));
+}
+
 // A PDB file of an earlier, smaller model under the same name would be taken
 // for this one: it goes, and the note names the file that holds the model.
-void leave_out_pdb(const std::string& path, const std::string& cif)
+// False if it is still there.
+bool leave_out_pdb(const std::string& path, const std::string& cif)
 {
-    std::remove(path.c_str());
+    bool removed = true;
+    if (is_file_or_link(path) && ::unlink(path.c_str()) != 0) {
+        std::fprintf(stderr, "quenlix-export: cannot remove the older %s: %s\n", path.c_str(), std::strerror(errno));
+        removed = false;
+    }
     std::printf("%s: not written, the model does not fit the PDB format; see %s\n", path.c_str(), cif.c_str());
+    return removed;
+}
+
+// One file written by `write`. Memory that runs out part-way ends the export:
+// the cut file does not stay under its name (a pipe or device written in
+// place is left as it is).
+template <class Write>
+bool write_file(const std::string& path, Write&& write)
+{
+    try {
+        return write();
+    } catch (const std::bad_alloc&) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.c_str());
+        fail(exit_no_memory, "ERROR: cannot allocate memory for %s\n", path.c_str());
+    }
 }
 
 // A model's PDB file, where the model fits the format, and its mmCIF file,
@@ -116,10 +153,10 @@ bool write_model_files(const ExportModel& model, const std::string& stem, const 
     const std::string pdb = stem + ".std.pdb";
     const std::string cif = stem + ".cif";
     if (fits_pdb(model))
-        written &= report(write_std_pdb(model, pdb), pdb, what);
+        written &= report(write_file(pdb, [&] { return write_std_pdb(model, pdb); }), pdb, what);
     else
-        leave_out_pdb(pdb, cif);
-    written &= report(write_mmcif(model, cif), cif, what);
+        written &= leave_out_pdb(pdb, cif);
+    written &= report(write_file(cif, [&] { return write_mmcif(model, cif); }), cif, what);
     return written;
 }
 
@@ -145,16 +182,15 @@ int export_files(int argc, char** argv)
                   built.nsite, built.topo_nbond, built.topo_nbend, built.topo_ntors,
                   psf_needs_extended(built) ? ", extended layout" : "");
     std::string path = options.base + ".std.psf";
-    all_written &= report(write_std_psf(built, path), path, what);
+    all_written &= report(write_file(path, [&] { return write_std_psf(built, path); }), path, what);
     std::snprintf(what, sizeof what, "%d sites%s", built.nsite, crd_needs_extended(built) ? ", extended layout" : "");
     path = options.base + ".std.crd";
-    all_written &= report(write_std_crd(built, path), path, what);
+    all_written &= report(write_file(path, [&] { return write_std_crd(built, path); }), path, what);
 
     ExportModel aa = allatom_model(built);
     std::snprintf(what, sizeof what, "%zu atoms, %d residues, chains A and B", aa.atom.size(), 2 * built.nbp);
     all_written &= write_model_files(aa, options.base + ".allatom", what);
 
-    std::fflush(stdout);
     return all_written ? exit_ok : exit_write_failed;
 }
 
@@ -162,13 +198,26 @@ int export_files(int argc, char** argv)
 
 int run_export(int argc, char** argv)
 {
+    prepare_process();
+    int status = exit_ok;
     try {
-        return export_files(argc, argv);
+        status = export_files(argc, argv);
     } catch (const Failure& failure) {
         std::fflush(stdout);
         std::fputs(failure.message.c_str(), stderr);
         return failure.status;
+    } catch (const std::bad_alloc&) {
+        // Tables with a name of their own report it where they are made.
+        std::fflush(stdout);
+        std::fputs("ERROR: cannot allocate memory for export\n", stderr);
+        return exit_no_memory;
     }
+    // The listing is part of the result: lost, it makes the run a failure.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        std::fputs("quenlix-export: cannot write the listing on standard output\n", stderr);
+        return exit_write_failed;
+    }
+    return status;
 }
 
 } // namespace quenlix
