@@ -41,6 +41,7 @@ set(QUENLIX_TEST_SOURCES
   tests/reliability/allocation_faults_test.cpp
   tests/reliability/determinism_test.cpp
   tests/reliability/hostile_input_test.cpp
+  tests/reliability/hostile_output_test.cpp
   tests/reliability/resource_faults_test.cpp
   tests/run/build_and_write_test.cpp
   tests/run/golden_run_test.cpp
