@@ -147,5 +147,24 @@ TEST(AllocationFaults, EveryAllocationOfEachToolFailsCleanly)
     }
 }
 
+// A parameter file larger than the memory the run may have: the reading
+// fails for lack of memory, which is said as such, not as a missing file.
+TEST(AllocationFaults, ParameterFileLargerThanTheMemory)
+{
+    if (address_sanitizer_build)
+        GTEST_SKIP() << "a memory limit cannot bind a binary built with AddressSanitizer";
+    ScratchDir dir;
+    write_file(dir.file("seq"), "ACGTTGCA\n");
+    write_file(dir.file("coarse_grain.param"), read_file(source_dir() + "/examples/coarse_grain.param"));
+    std::filesystem::resize_file(dir.file("coarse_grain.param"), 200u << 20); // sparse: 200 MB
+    const std::string message = "ERROR: cannot allocate memory for reading coarse_grain.param\n";
+    const CommandResult q = run_program({QUENLIX_BINARY, "seq", "300", "100", "2007"}, dir.path, "ulimit -v 150000;");
+    EXPECT_EQ(q.status, 11);
+    EXPECT_TRUE(q.out.size() >= message.size() && q.out.substr(q.out.size() - message.size()) == message) << q.out;
+    const CommandResult s = run_program({QUENLIX_SWEEP_BINARY, "seq", "2007"}, dir.path, "ulimit -v 150000;");
+    EXPECT_EQ(s.status, 11);
+    EXPECT_EQ(s.err, message);
+}
+
 } // namespace
 } // namespace quenlix::test

@@ -254,26 +254,28 @@ TEST(HostileOutput, EveryToolOnEveryKindOfTarget)
             switch (c.kind) {
             case Kind::fifo:
                 EXPECT_TRUE(exists && S_ISFIFO(st.st_mode));
-                EXPECT_EQ(read_file(dir.file("captured")), expected) << "the pipe's reader got another text";
+                EXPECT_TRUE(read_file(dir.file("captured")) == expected) << "the pipe's reader got another text";
                 break;
             case Kind::char_device:
                 EXPECT_TRUE(exists && S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 3));
                 break;
             case Kind::symlink:
                 EXPECT_TRUE(exists && S_ISLNK(st.st_mode));
-                EXPECT_EQ(read_file(work + "/real"), expected);
+                EXPECT_TRUE(read_file(work + "/real") == expected) << "the linked file got another text";
                 break;
             case Kind::private_file:
                 EXPECT_EQ(st.st_mode & 07777, 0600u);
-                EXPECT_EQ(read_file(target), expected);
+                EXPECT_TRUE(read_file(target) == expected) << "the file got another text";
                 break;
             case Kind::directory:
                 EXPECT_TRUE(exists && S_ISDIR(st.st_mode));
                 break;
-            case Kind::dev_full:
+            case Kind::dev_full: {
                 EXPECT_TRUE(exists && S_ISLNK(st.st_mode));
-                EXPECT_EQ(std::filesystem::read_symlink(target).string(), "/dev/full");
+                std::error_code ec;
+                EXPECT_EQ(std::filesystem::read_symlink(target, ec).string(), "/dev/full");
                 break;
+            }
             case Kind::half_full_tmpfs:
             case Kind::file_size_limit:
                 // The sweep's table appears whole or not at all.
@@ -285,11 +287,62 @@ TEST(HostileOutput, EveryToolOnEveryKindOfTarget)
             case Kind::stdout_closed:
                 // Nothing meant for standard output lands in a file.
                 if (std::string(tool.name) != "quenlix-sweep") {
-                    EXPECT_EQ(read_file(target), expected);
+                    EXPECT_TRUE(read_file(target) == expected) << "the file got another text";
                 }
                 break;
             }
         }
+    }
+}
+
+// A model too large for a PDB file: an older PDB file of the name is removed,
+// or, when it cannot be, the export says so and fails; a directory of the
+// name is no such file and stays.
+TEST(HostileOutput, ExportLeavesOutThePdbFilesOfALargeModel)
+{
+    const std::string note = "out.std.pdb: not written, the model does not fit the PDB format; see out.cif\n";
+    const struct {
+        const char* what;
+        bool directory;   // the older entry is an empty directory
+        bool unremovable; // in a sticky directory, owned by another user than the export's
+        int status;
+        std::string err;
+    } cases[] = {
+        {"an older file", false, false, 0, ""},
+        {"an empty directory", true, false, 0, ""},
+        {"an older file that cannot be removed", false, true, 2,
+         "quenlix-export: cannot remove the older out.std.pdb: Operation not permitted\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        write_file(dir.file("seq"), std::string(600, 'G') + "\n");
+        if (c.directory)
+            ASSERT_EQ(::mkdir(dir.file("out.std.pdb").c_str(), 0755), 0);
+        else
+            write_file(dir.file("out.std.pdb"), "an earlier model\n");
+        std::string prefix;
+        if (c.unremovable) {
+            // Only a user other than the file's owner is kept from removing
+            // it: as root, the export runs as nobody.
+            if (::geteuid() != 0)
+                GTEST_SKIP() << "needs root, to run the export as another user";
+            ASSERT_EQ(::chmod(dir.path.c_str(), 01777), 0);
+            prefix = "exec setpriv --reuid=65534 --regid=65534 --clear-groups";
+        }
+        const std::string command = prefix + " \"$@\"";
+        const CommandResult r =
+            run_program({"/bin/sh", "-c", command, "sh", QUENLIX_EXPORT_BINARY, "-o", "out", "seq"}, dir.path);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_NE(r.out.find(note), std::string::npos) << r.out;
+        struct stat st {};
+        const bool exists = ::lstat(dir.file("out.std.pdb").c_str(), &st) == 0;
+        EXPECT_EQ(exists, c.directory || c.unremovable);
+        if (c.directory) {
+            EXPECT_TRUE(S_ISDIR(st.st_mode));
+        }
+        EXPECT_TRUE(file_exists(dir.file("out.cif")));
     }
 }
 
