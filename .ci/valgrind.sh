@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# CI: one small run of each tool under valgrind's memcheck (installed when
+# missing). Any memory error or leak of any kind, still-reachable blocks
+# included, fails the script; the log of a failing run is shown.
+#
+#   .ci/valgrind.sh                 # uses the binaries of build/
+#   QUENLIX_VALGRIND_BUILD_DIR=build-x .ci/valgrind.sh
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${QUENLIX_VALGRIND_BUILD_DIR:-build}
+if ! command -v valgrind >/dev/null; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update >/dev/null
+  apt-get install -y valgrind >/dev/null
+fi
+[ -x "$build/quenlix" ] || cmake -S . -B "$build" >/dev/null
+cmake --build "$build" -j "${QUENLIX_JOBS:-4}" --target quenlix quenlix-export quenlix-sweep >/dev/null
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp examples/coarse_grain.param "$work/"
+printf 'GATTACAGCCGTAACGTT\n' >"$work/seq"
+
+root=$(pwd)
+status=0
+check() {
+  local name=$1
+  shift
+  local log=$work/$name.log rc=0
+  (cd "$work" && valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=all \
+    --errors-for-leak-kinds=all --track-origins=yes --log-file="$log" "$@" >/dev/null 2>&1) || rc=$?
+  if [ "$rc" -ne 0 ] || [ -s "$log" ]; then
+    echo "valgrind: $name: status $rc" >&2
+    cat "$log" >&2
+    status=1
+  else
+    echo "valgrind: $name: no error, no leak"
+  fi
+}
+check quenlix_2007 "$root/$build/quenlix" seq 300 100 2007
+check quenlix_2009 "$root/$build/quenlix" seq 300 50 2009
+check quenlix-export "$root/$build/quenlix-export" -o exported seq
+check quenlix-sweep "$root/$build/quenlix-sweep" -f json -o grid.json -t 280:320:20 -s 0,100 seq 2009
+exit "$status"
