@@ -5,6 +5,7 @@ namespace quenlix {
 
 inline constexpr int exit_ok = 0;
 inline constexpr int exit_usage = 1;             // command line, unreadable input, missing parameters
+inline constexpr int exit_structure_file = 2;    // a structure file not written; the run went on to the end
 inline constexpr int exit_bad_coordinates = 4;   // companions: a coordinates file not readable as frames of the duplex
 inline constexpr int exit_neighbor_overflow = 5; // a site with more than max_num_neighbors partners
 inline constexpr int exit_no_memory = 11;        // a failed allocation

@@ -129,18 +129,15 @@ bool leave_out_pdb(const std::string& path, const std::string& cif)
     return removed;
 }
 
-// One file written by `write`. Memory that runs out part-way ends the export:
-// the cut file does not stay under its name (a pipe or device written in
-// place is left as it is).
+// One file written by `write`. Memory that runs out part-way ends the export,
+// naming the file; the text file gives up the cut file, which never takes
+// the name.
 template <class Write>
 bool write_file(const std::string& path, Write&& write)
 {
     try {
         return write();
     } catch (const std::bad_alloc&) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(path.c_str());
         fail(exit_no_memory, "ERROR: cannot allocate memory for %s\n", path.c_str());
     }
 }

@@ -90,11 +90,11 @@ void append_atom_record(std::string& out, int serial, const char* name, const ch
 // The sequence holds only A, C, G and T (the sequence reader keeps no other
 // letter). The atoms are placed one at a time as they are written, so the
 // whole model is never held in memory.
-void write_allatom_pdb(const BuiltModel& model, const std::string& path)
+bool write_allatom_pdb(const BuiltModel& model, const std::string& path)
 {
     TextFile out(path);
     if (!out.is_open())
-        return;
+        return false;
     put(out, "REMARK Created by quenlix. Varrow et al.\n");
     put(out, "REMARK Use energy minimization to refine structure!\n");
 
@@ -114,7 +114,7 @@ void write_allatom_pdb(const BuiltModel& model, const std::string& path)
         }
     }
 
-    close_text_file(out);
+    return close_text_file(out);
 }
 
 } // namespace quenlix

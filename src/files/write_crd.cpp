@@ -51,11 +51,11 @@ constexpr std::size_t record_room = 3 * (number_room + 10) + 128;
 // The site count alone on the first line (no title lines), then one record per
 // site in array order. A file that cannot be created is reported on standard
 // error and the run goes on.
-void write_crd(const BuiltModel& model, const std::string& path)
+bool write_crd(const BuiltModel& model, const std::string& path)
 {
     TextFile out(path);
     if (!out.is_open())
-        return;
+        return false;
     put(out, "%d\n", model.nsite);
     for (int i = 0; i < model.nsite; ++i) {
         char line[record_room];
@@ -63,7 +63,7 @@ void write_crd(const BuiltModel& model, const std::string& path)
         out.buffer.append(line, std::size_t(end - line));
         flush_if_full(out);
     }
-    close_text_file(out);
+    return close_text_file(out);
 }
 
 } // namespace quenlix

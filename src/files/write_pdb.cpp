@@ -57,11 +57,11 @@ constexpr std::size_t record_room = 5 * (number_room + 8) + 64;
 // Both strands in record order; they are told apart only by their residue
 // numbers (no chain, no TER). A file that cannot be created is reported on
 // standard error and the run goes on.
-void write_pdb(const BuiltModel& model, const std::string& path)
+bool write_pdb(const BuiltModel& model, const std::string& path)
 {
     TextFile out(path);
     if (!out.is_open())
-        return;
+        return false;
     static const char remarks[] = "REMARK Created by quenlix. Varrow et al.\nREMARK \n";
     put_text(out, remarks, sizeof remarks - 1);
     for (int i = 0; i < model.nsite; ++i) {
@@ -72,7 +72,7 @@ void write_pdb(const BuiltModel& model, const std::string& path)
     }
     static const char end[] = "END\n\n";
     put_text(out, end, sizeof end - 1);
-    close_text_file(out);
+    return close_text_file(out);
 }
 
 } // namespace quenlix

@@ -126,11 +126,11 @@ void put_list(TextFile& out, const std::vector<std::array<int, N>>& list, int co
 // Sections in order: title, atoms, bonds, bends, torsions, the four empty
 // sections and the exclusion-pointer block of zeros. A file that cannot be
 // created is reported on standard error and the run goes on.
-void write_psf(const BuiltModel& b, const std::string& path)
+bool write_psf(const BuiltModel& b, const std::string& path)
 {
     TextFile out(path);
     if (!out.is_open())
-        return;
+        return false;
 
     static const char title[] = "* Created by quenlix. Varrow et al.\n*\n*\n*\n*\n\n";
     put_text(out, title, sizeof title - 1);
@@ -163,7 +163,7 @@ void write_psf(const BuiltModel& b, const std::string& path)
         flush_if_full(out);
     }
     put_text(out, "\n\n", 2);
-    close_text_file(out);
+    return close_text_file(out);
 }
 
 } // namespace quenlix

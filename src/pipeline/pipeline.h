@@ -16,8 +16,9 @@ struct RunState;
 BuiltModel build_structure(const std::string& filename);
 // The built duplex of settings.filename into run.built.
 void build_structure(RunState& run);
-// build_structure, then the four structure files.
-void build_and_write(RunState& run);
+// build_structure, then the four structure files, each written whatever
+// became of the others; false if any of them was not written.
+bool build_and_write(RunState& run);
 
 // Everything after the build up to the neighbour list: rcut and rlist, the
 // energy record, the parameter file, the system, the contact hash table, the

@@ -22,14 +22,15 @@ BuiltModel build_structure(const std::string& filename)
 
 void build_structure(RunState& run) { run.built = build_structure(run.settings.filename); }
 
-void build_and_write(RunState& run)
+bool build_and_write(RunState& run)
 {
     build_structure(run);
     const std::string& filename = run.settings.filename;
-    write_crd(run.built, filename + ".crd");
-    write_psf(run.built, filename + ".psf");
-    write_pdb(run.built, filename + ".pdb");
-    write_allatom_pdb(run.built, filename + ".allatom.pdb");
+    bool written = write_crd(run.built, filename + ".crd");
+    written &= write_psf(run.built, filename + ".psf");
+    written &= write_pdb(run.built, filename + ".pdb");
+    written &= write_allatom_pdb(run.built, filename + ".allatom.pdb");
+    return written;
 }
 
 void set_up_energy(RunState& run)

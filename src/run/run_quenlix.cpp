@@ -13,11 +13,12 @@ namespace quenlix {
 
 namespace {
 
-void run_stages(RunState& run, int argc, char** argv)
+// False if a structure file was not written; the run goes on regardless.
+bool run_stages(RunState& run, int argc, char** argv)
 {
     print_banner();
     parse_command_line(run, argc, argv);
-    build_and_write(run);
+    const bool written = build_and_write(run);
     if (run.built.nbp > 2000) {
         // Shown before the long set-up starts, not at the end of the run.
         std::printf("Note: Large sequences may take a while!\n");
@@ -25,6 +26,7 @@ void run_stages(RunState& run, int argc, char** argv)
     }
     set_up_and_evaluate_energy(run);
     print_report(run);
+    return written;
 }
 
 } // namespace
@@ -33,8 +35,9 @@ int run_quenlix(int argc, char** argv)
 {
     prepare_process();
     RunState run;
+    bool structures_written = true;
     try {
-        run_stages(run, argc, argv);
+        structures_written = run_stages(run, argc, argv);
     } catch (const Failure& failure) {
         // quenlix prints its failures on standard output, after whatever the
         // run has printed so far.
@@ -54,7 +57,9 @@ int run_quenlix(int argc, char** argv)
         std::fprintf(stderr, "Could not write the report!\n");
         return exit_usage;
     }
-    return exit_ok;
+    // Each writer has said which file it could not write; the run is not
+    // complete without them.
+    return structures_written ? exit_ok : exit_structure_file;
 }
 
 } // namespace quenlix

@@ -33,19 +33,35 @@ std::string numbered_lines(std::size_t size)
     return text;
 }
 
-// A writer that leaves early, without closing, still leaves its text in the
-// file and no descriptor behind.
-TEST(TextFile, OwnerClosesTheFileAndWritesWhatItGathered)
+// A writer that leaves early, without closing (a failure thrown part-way),
+// leaves no descriptor behind and nothing cut short under the name: a new
+// file never appears, an older one stays as it was. A file closed by its
+// writer appears whole, with the mode of the file it replaces.
+TEST(TextFile, OnlyAClosedFileTakesItsName)
 {
     ScratchDir dir;
+    write_file(dir.file("older.txt"), "older\n");
+    ASSERT_EQ(::chmod(dir.file("older.txt").c_str(), 0640), 0);
     const std::size_t before = open_descriptors();
-    {
-        TextFile out(dir.file("left.txt"));
+    for (const char* name : {"left.txt", "older.txt"}) {
+        TextFile out(dir.file(name));
         ASSERT_TRUE(out.is_open());
         put(out, "%5d|%s\n", 42, "early");
     }
     EXPECT_EQ(open_descriptors(), before);
-    EXPECT_EQ(read_file(dir.file("left.txt")), "   42|early\n");
+    EXPECT_FALSE(file_exists(dir.file("left.txt")));
+    EXPECT_EQ(read_file(dir.file("older.txt")), "older\n");
+    {
+        TextFile out(dir.file("older.txt"));
+        put(out, "%s\n", "whole");
+        EXPECT_TRUE(close_text_file(out));
+    }
+    EXPECT_EQ(read_file(dir.file("older.txt")), "whole\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(dir.file("older.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), std::filesystem::directory_iterator()), 1)
+        << "a temporary file is left";
 }
 
 // Pieces appended through every entry, past the flush threshold several
@@ -85,7 +101,7 @@ std::string without_date(const std::string& out)
 // Each structure file in turn cannot be created (a directory holds its name)
 // or cannot be written (it is the full device): quenlix names it once on
 // standard error and goes on, with its report and the other three files as
-// in a run without the fault.
+// in a run without the fault, and ends with the status of an unwritten file.
 TEST(StructureFileFaults, ReportedOnStandardErrorAndTheRunGoesOn)
 {
     const std::string sequence = "ACGTTGCAGG\n";
@@ -121,7 +137,7 @@ TEST(StructureFileFaults, ReportedOnStandardErrorAndTheRunGoesOn)
             fault.make(dir.file(name));
 
             const CommandResult r = run_quenlix_binary(args, dir.path);
-            EXPECT_EQ(r.status, 0);
+            EXPECT_EQ(r.status, 2);
             EXPECT_EQ(r.err, std::regex_replace(fault.message, std::regex("%s"), name));
             EXPECT_EQ(without_date(r.out), without_date(expected.out));
             for (const char* other : outputs) {

@@ -51,8 +51,7 @@ std::string preload(const std::string& settings)
     return std::string("export LD_PRELOAD='") + QUENLIX_FAILMALLOC + "'; " + settings;
 }
 
-// A writer of quenlix that could not open or write its file says so and the
-// run goes on, as the run always has; such a file is not compared.
+// A writer that could not open or write its file says so.
 bool reported_unwritten(const std::string& err, const std::string& file)
 {
     return err.find("Could not open " + file + " for writing!\n") != std::string::npos ||
@@ -63,7 +62,7 @@ TEST(AllocationFaults, EveryAllocationOfEachToolFailsCleanly)
 {
     if (address_sanitizer_build)
         GTEST_SKIP() << "the sanitizer's allocator cannot be replaced by a preload";
-    const std::set<int> quenlix_statuses{0, 1, 5, 11, 12, 15, 20};
+    const std::set<int> quenlix_statuses{0, 1, 2, 5, 11, 12, 15, 20};
     const ToolRun tools[] = {
         {"quenlix",
          {QUENLIX_BINARY, "seq", "300", "100", "2007"},
@@ -118,13 +117,19 @@ TEST(AllocationFaults, EveryAllocationOfEachToolFailsCleanly)
                 ++completed;
                 for (std::size_t k = 0; k < tool.outputs.size(); ++k) {
                     const std::string& file = tool.outputs[k];
-                    if (tool.messages_on_stdout && reported_unwritten(r.err, file))
-                        continue;
                     if (read_file(dir.file(file)) != expected[k])
                         problem(at, r, file + " differs from the reference run");
                 }
                 if (without_date(r.out) != without_date(reference.out))
                     problem(at, r, "standard output differs from the reference run");
+            } else if (r.status == 2) {
+                // The files that were written are whole, the others absent.
+                for (std::size_t k = 0; k < tool.outputs.size(); ++k) {
+                    const std::string& file = tool.outputs[k];
+                    if (reported_unwritten(r.err, file) ? file_exists(dir.file(file))
+                                                        : read_file(dir.file(file)) != expected[k])
+                        problem(at, r, file + (file_exists(dir.file(file)) ? " is cut or left" : " is missing"));
+                }
             } else {
                 const std::string& message = tool.messages_on_stdout ? r.out : r.err;
                 if (message.empty())

@@ -136,22 +136,22 @@ TEST(HostileOutput, EveryToolOnEveryKindOfTarget)
         {"file of mode 0600", Kind::private_file, {{0, none}, {0, none}, {0, none}}},
         {"directory",
          Kind::directory,
-         {{0, "^Could not open seq\\.pdb for writing!\n$"},
+         {{2, "^Could not open seq\\.pdb for writing!\n$"},
           {2, "^Could not open out\\.std\\.pdb for writing!\n$"},
           {3, "^quenlix-sweep: cannot write out\\.csv: Is a directory\n$"}}},
         {"symbolic link to /dev/full",
          Kind::dev_full,
-         {{0, "^Could not write seq\\.pdb!\n$"},
+         {{2, "^Could not write seq\\.pdb!\n$"},
           {2, "^Could not write out\\.std\\.pdb!\n$"},
           {3, "^quenlix-sweep: cannot write out\\.csv: No space left on device\n$"}}},
         {"tmpfs filled halfway",
          Kind::half_full_tmpfs,
-         {{0, "Could not write seq\\.allatom\\.pdb!\n"},
+         {{2, "Could not write seq\\.allatom\\.pdb!\n"},
           {2, "Could not write out\\.allatom\\.(std\\.pdb|cif)!\n"},
           {3, "^quenlix-sweep: cannot write out\\.csv: No space left on device\n$"}}},
         {"file-size limit",
          Kind::file_size_limit,
-         {{0, "Could not write seq\\.allatom\\.pdb!\n"},
+         {{2, "Could not write seq\\.allatom\\.pdb!\n"},
           {2, "Could not write out\\.allatom\\.std\\.pdb!\n"},
           {3, "^quenlix-sweep: cannot write out\\.csv: File too large\n$"}}},
         {"standard output full",
@@ -248,6 +248,14 @@ TEST(HostileOutput, EveryToolOnEveryKindOfTarget)
             EXPECT_EQ(r.status, e.status) << r.err;
             EXPECT_TRUE(std::regex_search(r.err, std::regex(e.err))) << "stderr: " << r.err << "\nexpected: " << e.err;
             EXPECT_EQ(hidden_files(work), std::vector<std::string>{}) << "a temporary file is left";
+            // A file that could not be written is not left looking complete:
+            // a regular file of its name never appears.
+            const std::regex unwritten("Could not write ([^\n]+)!\n");
+            for (std::sregex_iterator m(r.err.begin(), r.err.end(), unwritten), end; m != end; ++m) {
+                struct stat left {};
+                const std::string name = work + "/" + (*m)[1].str();
+                EXPECT_FALSE(::lstat(name.c_str(), &left) == 0 && S_ISREG(left.st_mode)) << (*m)[1] << " is left";
+            }
 
             struct stat st {};
             const bool exists = ::lstat(target.c_str(), &st) == 0;
@@ -421,6 +429,43 @@ TEST(HostileOutput, SweepStoppedWhileWriting)
         EXPECT_EQ(read_file(dir.file("out.csv")).rfind("temperature,", 0), 0u);
         EXPECT_EQ(hidden_files(dir.path), left);
     }
+}
+
+// quenlix killed outright while it writes its all-atom file: the files
+// under their final names are whole, the one being written is not among them.
+TEST(HostileOutput, QuenlixKilledWhileWritingLeavesNoCutFile)
+{
+    const char* const outputs[] = {"seq.crd", "seq.psf", "seq.pdb", "seq.allatom.pdb"};
+    const std::vector<std::string> argv{QUENLIX_BINARY, "seq", "300", "100", "2007"};
+    const std::string sequence = mixed_sequence(6000);
+    ScratchDir plain;
+    write_file(plain.file("seq"), sequence);
+    write_file(plain.file("coarse_grain.param"), shipped_parameters());
+    ASSERT_EQ(run_program(argv, plain.path).status, 0);
+    bool caught = false;
+    for (int attempt = 0; attempt < 3 && !caught; ++attempt) {
+        ScratchDir dir;
+        write_file(dir.file("seq"), sequence);
+        write_file(dir.file("coarse_grain.param"), shipped_parameters());
+        const pid_t pid = spawn_in(argv, dir.path);
+        ASSERT_GT(pid, 0);
+        int status = 0;
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        // The third file is in place and the fourth under way.
+        while (!(file_exists(dir.file("seq.pdb")) &&
+                 (!hidden_files(dir.path).empty() || file_exists(dir.file("seq.allatom.pdb")))) &&
+               std::chrono::steady_clock::now() < give_up && ::waitpid(pid, &status, WNOHANG) == 0)
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        caught = WIFSIGNALED(status);
+        for (const char* name : outputs) {
+            if (file_exists(dir.file(name))) {
+                EXPECT_TRUE(read_file(dir.file(name)) == read_file(plain.file(name))) << name << " is cut";
+            }
+        }
+    }
+    EXPECT_TRUE(caught) << "quenlix was never caught while writing";
 }
 
 // A named pipe as the sequence file is read once, whole, by every tool that

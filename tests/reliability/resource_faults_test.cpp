@@ -108,7 +108,7 @@ TEST(ResourceFaults, FileSizeLimitIsReportedByEveryWriter)
     // 16 blocks: room for the report on standard output, not for any structure file.
     const CommandResult r = run_program({QUENLIX_BINARY, "seq", "300", "100", "2007"}, dir.path,
                                         "ulimit -f 16; trap '' XFSZ;");
-    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "Could not write seq.crd!\nCould not write seq.psf!\nCould not write seq.pdb!\n"
                      "Could not write seq.allatom.pdb!\n");
     EXPECT_TRUE(ends_with(r.out, "Outputted files:\nseq.pdb\nseq.psf\nseq.crd\nseq.allatom.pdb\n"));
@@ -133,7 +133,7 @@ TEST(ResourceFaults, OutputNamesTooLongToCreate)
         write_file(dir.file(name), "ACGTTGCA\n");
         write_file(dir.file("coarse_grain.param"), shipped_parameters());
         const CommandResult r = run_quenlix_binary({name, "300", "100", "2009"}, dir.path);
-        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.status, 2);
         std::string err;
         for (const std::string& ext : c.unwritable)
             err += "Could not open " + name + ext + " for writing!\n";
