@@ -506,13 +506,6 @@ TEST(HostileOutput, NamedPipeAsTheSequenceFile)
             if (!same && failed++ == 0)
                 first_failure = "status " + std::to_string(r.status) + ": " + r.err + r.out.substr(0, 200);
         }
-        // The export's own test of the file opens the pipe once before its
-        // reader does; the fix is under way on its own branch. Until it lands
-        // the export's case is reported and skipped, not failed.
-        if (std::string(tool.name) == "quenlix-export" && failed > 0) {
-            GTEST_SKIP() << "quenlix-export: " << failed << " of 20 runs on a named pipe went wrong (" << first_failure
-                         << "); expected to pass once the export reads the sequence file only once";
-        }
         EXPECT_EQ(failed, 0) << first_failure;
     }
 }
