@@ -38,6 +38,7 @@ set(QUENLIX_TEST_SOURCES
   tests/frames/read_crd_frame_test.cpp
   tests/frames/read_lammps_frame_test.cpp
   tests/frames/read_pdb_frame_test.cpp
+  tests/layout/include_layers_test.cpp
   tests/reliability/allocation_faults_test.cpp
   tests/reliability/determinism_test.cpp
   tests/reliability/hostile_input_test.cpp
