@@ -15,6 +15,8 @@ int run_quenlix(int argc, char** argv);
 // constants; fails with the usage text and status 1 on a bad command line.
 void parse_command_line(RunState& run, int argc, char** argv);
 
+// The framed title every run prints first, and its printing.
+std::string banner_text();
 void print_banner();
 void print_report(const RunState& run);
 // The text print_report prints, with `date` (the 24-character calendar time)

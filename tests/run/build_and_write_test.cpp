@@ -16,14 +16,6 @@
 namespace quenlix::test {
 namespace {
 
-std::string banner_text()
-{
-    testing::internal::CaptureStdout();
-    print_banner();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 std::vector<std::string> entries(const std::string& dir)
 {
     std::vector<std::string> names;

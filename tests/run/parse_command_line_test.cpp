@@ -104,14 +104,6 @@ TEST(ParseCommandLine, LongFileNameKeptAsTyped)
     EXPECT_EQ(run.settings.filename, name);
 }
 
-std::string banner_text()
-{
-    testing::internal::CaptureStdout();
-    print_banner();
-    std::fflush(stdout);
-    return testing::internal::GetCapturedStdout();
-}
-
 std::string usage_text(const std::string& program)
 {
     return "\nUsage:\n"

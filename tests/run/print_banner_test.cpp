@@ -13,10 +13,7 @@ namespace {
 
 TEST(PrintBanner, FrameAndLayout)
 {
-    testing::internal::CaptureStdout();
-    print_banner();
-    std::fflush(stdout);
-    std::string text = testing::internal::GetCapturedStdout();
+    const std::string text = banner_text();
     ASSERT_FALSE(text.empty());
     ASSERT_EQ(text.back(), '\n');
 
