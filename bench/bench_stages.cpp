@@ -2,6 +2,8 @@
 // parameter set-up, native contacts, neighbour list, energy.
 //
 //   quenlix-bench-stages SEQFILE T N MODEL   (in a directory holding coarse_grain.param)
+#include <sys/resource.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +24,14 @@ double seconds_since(clock_type::time_point start)
     return std::chrono::duration<double>(clock_type::now() - start).count();
 }
 
+// Peak resident set size of the process so far, MB.
+double peak_rss_mb()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -37,11 +47,11 @@ int main(int argc, char** argv)
 
     // Each stage's line is printed as soon as it ends, so a run that stops
     // in a later stage (model 2009 on a long sequence) still shows the earlier ones.
-    std::printf("%-22s %10s\n", "stage", "seconds");
+    std::printf("%-22s %10s %14s\n", "stage", "seconds", "peak RSS MB");
     double total = 0;
     auto report = [&total](const char* stage, double seconds) {
         total += seconds;
-        std::printf("%-22s %10.3f\n", stage, seconds);
+        std::printf("%-22s %10.3f %14.1f\n", stage, seconds, peak_rss_mb());
         std::fflush(stdout);
     };
 
