@@ -46,6 +46,14 @@ set(QUENLIX_CORE_SOURCES
   src/frames/read_crd_frame.cpp
   src/frames/read_lammps_frame.cpp
   src/frames/read_pdb_frame.cpp
+  src/lammps/append_round_trip.cpp
+  src/lammps/map_to_lammps.cpp
+  src/lammps/parse_lammps_command_line.cpp
+  src/lammps/run_lammps.cpp
+  src/lammps/write_lammps_data.cpp
+  src/lammps/write_lammps_input.cpp
+  src/lammps/write_lammps_pairs.cpp
+  src/lammps/write_text_file.cpp
   src/pipeline/run_sequence.cpp
   src/run/parse_command_line.cpp
   src/run/print_banner.cpp

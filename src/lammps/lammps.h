@@ -1,0 +1,158 @@
+// quenlix-lammps: the coarse-grain duplex set up as quenlix sets it up,
+// written as a LAMMPS data file, input script and native-pair list that
+// reproduce the model's energy term by term.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace quenlix {
+
+struct ContactTables;
+struct Parameters;
+struct SystemState;
+
+// Statuses of quenlix-lammps besides those the run's stages end with.
+inline constexpr int lammps_exit_refused = 1;     // a condition without physical constants
+inline constexpr int lammps_exit_usage = 2;       // bad command line
+inline constexpr int lammps_exit_output = 3;      // a file could not be written
+inline constexpr int lammps_exit_unmappable = 4;  // a term the LAMMPS styles cannot carry
+
+// LAMMPS atom types: the site types of the model, with the sugars of the
+// second strand apart so that the solvent-induced term can tell the strands.
+inline constexpr int lammps_type_p = 1;
+inline constexpr int lammps_type_sugar = 2;        // first strand
+inline constexpr int lammps_type_sugar_second = 7; // second strand
+inline constexpr int lammps_type_count = 7;
+
+inline constexpr double lammps_skin = 2.0;       // Å, beyond the cut-off: the model's lists reach 52 Å
+inline constexpr double lammps_coulomb = 332.06371; // kcal·Å/(mol e²), the engine's constant in real units
+
+enum class LammpsAction { run, help, version, usage_error };
+
+struct LammpsOptions {
+    std::string seqfile;              // as typed
+    std::string base;                 // output base name; SEQFILE when not given
+    std::string parfile = "coarse_grain.param";
+    double temperature = 0;           // K
+    double salt_mM = 0;               // mmol/L, as given
+    int model_version = 0;            // 2007 or 2009
+};
+
+struct LammpsCommand {
+    LammpsAction action = LammpsAction::run;
+    LammpsOptions options;
+    std::string error; // for usage_error: what is wrong, without the program name
+};
+
+// The solution of the condition the files are written for.
+struct LammpsSolution {
+    int model_version = 0;    // 2007 or 2009
+    double temperature = 0;   // K
+    double salt_molar = 0;    // mol/L
+    double dielectric = 0;    // relative permittivity
+    double debye_length = 0;  // Å
+};
+
+// One site: LAMMPS atom id is its index + 1, molecule id its strand + 1.
+struct LammpsSite {
+    int molecule = 0;  // 1 first strand, 2 second
+    int type = 0;      // LAMMPS type, 1 to lammps_type_count
+    double charge = 0; // e
+    double x = 0, y = 0, z = 0; // Å, the positions the model's energy is evaluated at
+};
+
+// Bonded terms, one LAMMPS type each (their references differ from term to
+// term); site indices 0-based.
+struct LammpsBond {        // class2: K2 Δ² + K3 Δ³ + K4 Δ⁴
+    int i = 0, j = 0;
+    double r0 = 0;         // Å
+    double k2 = 0;         // kcal/mol/Å²
+    double k4 = 0;         // kcal/mol/Å⁴
+};
+
+struct LammpsAngle {       // harmonic: K (θ − θ0)²
+    int i = 0, j = 0, k = 0; // j is the apex
+    double k_theta = 0;    // kcal/mol/rad²
+    double theta0 = 0;     // degrees
+};
+
+struct LammpsDihedral {    // class2, first term only: K1 (1 − cos(φ − φ1))
+    int i = 0, j = 0, k = 0, l = 0;
+    double k1 = 0;         // kcal/mol
+    double phi1 = 0;       // degrees
+};
+
+// A native contact: a 12-6 pair of its own, and the shift that takes the
+// pair to zero at the cut-off (as a Morse line of zero steepness, whose
+// energy is -D0 inside the cut-off). Natives are also zero-energy bonds, so
+// that the other pair styles leave them out.
+struct LammpsNative {
+    int i = 0, j = 0;
+    double epsilon = 0;  // kcal/mol
+    double sigma = 0;    // Å
+    double shift = 0;    // kcal/mol, the 12-6 energy at the cut-off
+};
+
+// The non-bonded styles of one type pair (ti <= tj); a style is off when its
+// flag is false.
+struct LammpsTypePair {
+    int ti = 0, tj = 0;
+    bool repulsion = false;       // lj/cut, shifted: excluded volume
+    double rep_epsilon = 0;       // kcal/mol
+    double rep_sigma = 0;         // Å
+    double rep_cut = 0;           // Å, 2^(1/6) σ
+    bool pairing = false;         // nm/cut 12 10, shifted: base pairing
+    double pair_e0 = 0;           // kcal/mol
+    double pair_r0 = 0;           // Å
+    bool electrostatics = false;  // coul/debye
+    bool solvent = false;         // morse, not shifted: solvent-induced term
+    double solvent_d0 = 0;        // kcal/mol
+    double solvent_alpha = 0;     // 1/Å
+    double solvent_r0 = 0;        // Å
+};
+
+struct LammpsModel {
+    std::string title;        // one line, for the head of each file
+    int model_version = 0;    // 2007 or 2009
+    double temperature = 0;   // K, of the Langevin thermostat
+    std::array<double, lammps_type_count + 1> mass{}; // amu, by LAMMPS type; [0] unused
+    std::vector<LammpsSite> site;
+    std::vector<LammpsBond> bond;
+    std::vector<LammpsAngle> angle;
+    std::vector<LammpsDihedral> dihedral;
+    std::vector<LammpsNative> native;
+    std::vector<LammpsTypePair> type_pair; // every pair of types, ti <= tj, in row order
+    double cutoff = 0;        // Å, of every non-bonded style
+    double kappa = 0;         // 1/Å, inverse Debye length
+    double dielectric = 0;    // LAMMPS dielectric: the model's, with the engine's Coulomb constant absorbed
+};
+
+LammpsCommand parse_lammps_command_line(int argc, char** argv);
+std::string lammps_help_text();
+
+// The model of a set-up duplex in LAMMPS terms. Reads the parameter file's
+// masses, the system's sites, bonded lists and pair table,
+// and the contact table; fails with lammps_exit_unmappable for a native
+// contact that would keep its electrostatics.
+LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
+                          const LammpsSolution& solution);
+
+// The three files' texts. `file_base` is the base name the script refers to
+// its other files by (they lie in the directory it is run in).
+std::string lammps_data_text(const LammpsModel& model);
+std::string lammps_pairs_text(const LammpsModel& model);
+std::string lammps_input_text(const LammpsModel& model, const std::string& file_base);
+
+// Appends `value` in the fewest digits that read back to the same double.
+void append_round_trip(std::string& out, double value);
+
+// Writes `text` to `path`, replacing it; false with `error` set to
+// "<path>: <reason>" if it could not be created, written or closed.
+bool write_text_file(const std::string& path, const std::string& text, std::string& error);
+
+// The whole command; returns its exit status.
+int run_lammps(int argc, char** argv, const char* version);
+
+} // namespace quenlix

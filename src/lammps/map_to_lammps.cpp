@@ -1,0 +1,242 @@
+// map_to_lammps: every term of the set-up duplex as LAMMPS styles and
+// coefficients, in kcal/mol, Å and degrees (units real).
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <numbers>
+#include <vector>
+
+#include "contacts/contacts.h"
+#include "forcefield/forcefield.h"
+#include "lammps/lammps.h"
+#include "run/fail.h"
+
+namespace quenlix {
+
+namespace {
+
+// The model's constants, as the energy terms use them (kJ/mol, Å). The
+// native-state and perturbed comparisons with LAMMPS check each of them.
+constexpr double kj_to_kcal = 1 / 4.184;
+constexpr double coulomb_factor = 8.987551789e19 * 1.602176462e-19 * 1.602176462e-19 * 6.022045e23 * 0.001;
+constexpr double sigma2_at = 8.41116004;              // Å², adenine-thymine pairing
+constexpr double sigma2_gc = 8.23345636;              // Å², guanine-cytosine pairing
+constexpr double sigma2_contact = 0.7937005259840997; // Å², mismatched bases: repulsion within 1 Å
+constexpr double solvent_r0 = 13.38;                  // Å
+constexpr double solvent_alpha = 0.1875;              // 1/Å
+
+double bond_k2(double eps) { return eps; }
+double bond_k4(double eps) { return 100.0 * eps; }
+double bend_k(double eps, bool model_2009) { return model_2009 ? 1400.0 * eps : 200.0 * eps; }
+double torsion_k(double eps, bool model_2009) { return model_2009 ? 28.0 * eps : 4.0 * eps; }
+double pairing_eps_at(double eps, bool model_2009) { return model_2009 ? 2.0 * eps : (4.0 * eps + 4.0 * eps) / 3.0; }
+double pairing_eps_gc(double eps, bool model_2009) { return model_2009 ? 2.532 * eps : 4.0 * eps; }
+double solvent_depth(double eps, double salt_molar, double shorter_strand)
+{
+    const double fsalt = 0.474876 * (1.0 + 1.0 / (10.9553 * salt_molar + 0.148378));
+    const double length_factor = 1.0 - 1.0 / (1.40418 - 0.268231 * shorter_strand);
+    return fsalt * (0.504982 * eps) * length_factor;
+}
+
+// The tables of the duplex's one box: the single place that knows how the
+// system state and the contact table hold them.
+struct BoxView {
+    const std::vector<Atom>& atom;
+    const std::vector<SiteParams>& pott;
+    const std::vector<Residue>& residue;
+    const std::vector<Bond>& bond;
+    const std::vector<Bend>& bend;
+    const std::vector<Torsion>& tors;
+    int nsite;
+    int nbond, nbend, ntors;
+    double rc2;                            // Å²
+    const std::vector<ContactEntry>& xint;
+    int xint_count;
+    double epsilon;                        // kJ/mol
+};
+
+BoxView box_view(const SystemState& sys, const ContactTables& contacts)
+{
+    return BoxView{sys.atom[0],  sys.pott[0],     sys.residue[0],     sys.bond[0],        sys.bend[0],
+                   sys.tors[0],  sys.box[0].nsite, sys.nbond[0],      sys.nbend[0],       sys.ntors[0],
+                   sys.box[0].rc2, contacts.xint[0], contacts.xintN[0], contacts.golik[0].epsilon};
+}
+
+// The model's site type of a LAMMPS type.
+int model_type(int lammps_type) { return lammps_type == lammps_type_sugar_second ? lammps_type_sugar : lammps_type; }
+
+double degrees(double radians) { return radians * (180.0 / std::numbers::pi); }
+
+void map_sites(const BoxView& box, LammpsModel& m)
+{
+    m.site.resize(std::size_t(box.nsite));
+    for (int s = 0; s < box.nsite; ++s) {
+        const Atom& a = box.atom[std::size_t(s)];
+        LammpsSite& out = m.site[std::size_t(s)];
+        out.molecule = a.imol + 1;
+        out.type = a.type == lammps_type_sugar && a.imol == 1 ? lammps_type_sugar_second : a.type;
+        if (out.type < 1 || out.type > lammps_type_count)
+            fail(lammps_exit_unmappable, "quenlix-lammps: site %d has type %d, which has no LAMMPS type\n", s + 1,
+                 a.type);
+        out.charge = box.pott[std::size_t(s)].charge;
+        out.x = a.x;
+        out.y = a.y;
+        out.z = a.z;
+    }
+}
+
+void map_masses(const Parameters& params, LammpsModel& m)
+{
+    for (int t = 1; t <= lammps_type_count; ++t) {
+        for (const AtomType& a : params.atom_type)
+            if (a.type == model_type(t)) {
+                m.mass[std::size_t(t)] = a.mass;
+                break;
+            }
+        if (!(m.mass[std::size_t(t)] > 0))
+            fail(lammps_exit_unmappable, "quenlix-lammps: site type %d has no positive mass in the parameter file\n",
+                 model_type(t));
+    }
+}
+
+void map_bonded(const BoxView& box, bool model_2009, LammpsModel& m)
+{
+    const double eps = box.epsilon;
+    for (int n = 0; n < box.nbond; ++n) {
+        const Bond& b = box.bond[std::size_t(n)];
+        m.bond.push_back(LammpsBond{b.i, b.j, b.r0, bond_k2(eps) * kj_to_kcal, bond_k4(eps) * kj_to_kcal});
+    }
+    for (int n = 0; n < box.nbend; ++n) {
+        const Bend& b = box.bend[std::size_t(n)];
+        m.angle.push_back(LammpsAngle{b.i, b.j, b.k, bend_k(eps, model_2009) * kj_to_kcal, degrees(b.theta0)});
+    }
+    // The model's k (1 + cos(φ − δ)) with δ the native angle plus half a
+    // turn is K1 (1 − cos(φ − φ1)) with φ1 = δ − 180°; both measure φ with
+    // the same sign and trans at ±180°.
+    for (int n = 0; n < box.ntors; ++n) {
+        const Torsion& t = box.tors[std::size_t(n)];
+        m.dihedral.push_back(LammpsDihedral{t.i, t.j, t.k, t.l, torsion_k(eps, model_2009) * kj_to_kcal,
+                                            degrees(t.delta[0] - std::numbers::pi)});
+    }
+}
+
+// Natives of the first kind keep their electrostatics in the model; as
+// zero-energy bonds they lose them in LAMMPS, so one that carries charge
+// cannot be written.
+void map_natives(const BoxView& box, LammpsModel& m)
+{
+    const double eps = box.epsilon * kj_to_kcal;
+    const double inv_rc2 = 1.0 / box.rc2;
+    for (int n = 0; n < box.xint_count; ++n) {
+        const ContactEntry& e = box.xint[std::size_t(n)];
+        if (e.kind != contact_native && e.kind != contact_native_no_elec)
+            continue;
+        if (e.kind == contact_native &&
+            box.pott[std::size_t(e.first)].charge * box.pott[std::size_t(e.second)].charge != 0.0)
+            fail(lammps_exit_unmappable,
+                 "quenlix-lammps: the native contact of sites %d and %d carries charge; LAMMPS would lose its "
+                 "electrostatics\n",
+                 e.first + 1, e.second + 1);
+        const double s2 = e.sigma * e.sigma;
+        const double qc = s2 * inv_rc2;
+        const double w = qc * qc * qc;
+        m.native.push_back(LammpsNative{e.first, e.second, eps, e.sigma, 4.0 * eps * (w * w - w)});
+    }
+}
+
+// The residue count of the shorter strand, as the solvent-induced term reads it.
+double shorter_strand(const SystemState& sys, const BoxView& box)
+{
+    int shortest = 0;
+    bool found = false;
+    for (int s = 0; s < box.nsite; ++s) {
+        const Atom& a = box.atom[std::size_t(s)];
+        const int nres = sys.mol[std::size_t(box.residue[std::size_t(a.resid)].imol)].nres;
+        shortest = found ? std::min(shortest, nres) : nres;
+        found = true;
+    }
+    return double(shortest);
+}
+
+void map_type_pairs(const SystemState& sys, const BoxView& box, const LammpsSolution& solution, LammpsModel& m)
+{
+    const bool model_2009 = solution.model_version == 2009;
+    const double eps = box.epsilon;
+    std::array<bool, lammps_type_count + 1> charged{};
+    for (const LammpsSite& s : m.site)
+        if (s.charge != 0.0)
+            charged[std::size_t(s.type)] = true;
+    const double solvent_d0 = model_2009 ? solvent_depth(eps, solution.salt_molar, shorter_strand(sys, box)) : 0.0;
+
+    for (int ti = 1; ti <= lammps_type_count; ++ti) {
+        for (int tj = ti; tj <= lammps_type_count; ++tj) {
+            const LjPair& p = ljset_at(sys, model_type(ti), model_type(tj));
+            LammpsTypePair out;
+            out.ti = ti;
+            out.tj = tj;
+            out.rep_epsilon = eps * kj_to_kcal;
+            out.electrostatics = charged[std::size_t(ti)] && charged[std::size_t(tj)];
+            auto plain_repulsion = [&] {
+                out.repulsion = true;
+                out.rep_sigma = p.sigma;
+                out.rep_cut = std::sqrt(p.cut2);
+            };
+            switch (p.kind) {
+            case contact_pair_at:
+                out.pairing = true;
+                out.pair_e0 = 4.0 * pairing_eps_at(eps, model_2009) * kj_to_kcal;
+                out.pair_r0 = std::sqrt(sigma2_at);
+                break;
+            case contact_pair_gc:
+                out.pairing = true;
+                out.pair_e0 = 4.0 * pairing_eps_gc(eps, model_2009) * kj_to_kcal;
+                out.pair_r0 = std::sqrt(sigma2_gc);
+                break;
+            case contact_mismatch:
+                out.repulsion = true;
+                out.rep_sigma = std::sqrt(sigma2_contact);
+                out.rep_cut = 1.0;
+                break;
+            case contact_sugar_solvent:
+                // Sugars of one strand repel as the far same-strand pairs
+                // do; those of opposite strands feel the solvent term alone.
+                if (model_2009 && ti != tj) {
+                    out.solvent = true;
+                    out.solvent_d0 = solvent_d0 * kj_to_kcal;
+                    out.solvent_alpha = solvent_alpha;
+                    out.solvent_r0 = solvent_r0;
+                } else {
+                    plain_repulsion();
+                }
+                break;
+            default:
+                plain_repulsion();
+                break;
+            }
+            m.type_pair.push_back(out);
+        }
+    }
+}
+
+} // namespace
+
+LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
+                          const LammpsSolution& solution)
+{
+    const BoxView box = box_view(sys, contacts);
+    const bool model_2009 = solution.model_version == 2009;
+    LammpsModel m;
+    m.model_version = solution.model_version;
+    m.temperature = solution.temperature;
+    m.cutoff = std::sqrt(box.rc2);
+    m.kappa = 1.0 / solution.debye_length;
+    m.dielectric = solution.dielectric * (lammps_coulomb * 4.184 / coulomb_factor);
+    map_sites(box, m);
+    map_masses(params, m);
+    map_bonded(box, model_2009, m);
+    map_natives(box, m);
+    map_type_pairs(sys, box, solution, m);
+    return m;
+}
+
+} // namespace quenlix

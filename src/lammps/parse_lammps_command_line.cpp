@@ -1,0 +1,186 @@
+// parse_lammps_command_line: options, the sequence file, the condition and
+// the model version.
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "lammps/lammps.h"
+
+namespace quenlix {
+
+namespace {
+
+struct OptionSpec {
+    const char* long_name;
+    char short_name;
+    bool takes_value;
+};
+
+const OptionSpec option_specs[] = {
+    {"output", 'o', true}, {"param", 0, true}, {"help", 'h', false}, {"version", 'V', false}};
+
+const OptionSpec* find_long(const std::string& name)
+{
+    for (const OptionSpec& o : option_specs)
+        if (name == o.long_name)
+            return &o;
+    return nullptr;
+}
+
+const OptionSpec* find_short(char name)
+{
+    for (const OptionSpec& o : option_specs)
+        if (o.short_name != 0 && o.short_name == name)
+            return &o;
+    return nullptr;
+}
+
+LammpsCommand usage_error(std::string message)
+{
+    LammpsCommand c;
+    c.action = LammpsAction::usage_error;
+    c.error = std::move(message);
+    return c;
+}
+
+// The whole of `text` as one number; a leading plus sign is allowed. "inf"
+// and "nan" read as such: they are refused later, with the condition.
+bool read_number(const std::string& text, double& value)
+{
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    if (first != last && *first == '+' && first + 1 != last && first[1] != '-')
+        ++first;
+    std::from_chars_result r = std::from_chars(first, last, value);
+    return !text.empty() && r.ptr == last && r.ec == std::errc();
+}
+
+} // namespace
+
+// GNU-style, as quenlix-sweep: long options as --name VALUE or --name=VALUE,
+// short ones as -x VALUE or -xVALUE, options and operands in any order, "--"
+// ending the options, the last of a repeated option kept; --help and
+// --version act as soon as they are met.
+LammpsCommand parse_lammps_command_line(int argc, char** argv)
+{
+    LammpsCommand command;
+    LammpsOptions& o = command.options;
+    std::vector<std::string> operands;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options_done || arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.') {
+            operands.push_back(arg); // a negative number is an operand
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+            continue;
+        }
+        const OptionSpec* spec = nullptr;
+        std::string value;
+        bool has_value = false;
+        std::string shown; // the option as typed, for messages
+        if (arg[1] == '-') {
+            std::size_t eq = arg.find('=');
+            std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
+            shown = "--" + name;
+            spec = find_long(name);
+            if (spec == nullptr)
+                return usage_error("unknown option '" + shown + "'");
+            if (eq != std::string::npos) {
+                if (!spec->takes_value)
+                    return usage_error("option '" + shown + "' takes no value");
+                value = arg.substr(eq + 1);
+                has_value = true;
+            }
+        } else {
+            shown = arg.substr(0, 2);
+            spec = find_short(arg[1]);
+            if (spec == nullptr)
+                return usage_error("unknown option '" + shown + "'");
+            if (arg.size() > 2) {
+                if (!spec->takes_value)
+                    return usage_error("option '" + shown + "' takes no value");
+                value = arg.substr(2);
+                has_value = true;
+            }
+        }
+        if (spec->takes_value && !has_value) {
+            if (i + 1 >= argc)
+                return usage_error("option '" + shown + "' needs a value");
+            value = argv[++i];
+        }
+        const std::string name = spec->long_name;
+        if (name == "help") {
+            command.action = LammpsAction::help;
+            return command;
+        }
+        if (name == "version") {
+            command.action = LammpsAction::version;
+            return command;
+        }
+        if (value.empty())
+            return usage_error("option '" + shown + "' needs a non-empty value");
+        if (name == "output") {
+            if (value.back() == '/')
+                return usage_error("--output: '" + value + "' names a directory, not a base name");
+            o.base = value;
+        } else {
+            o.parfile = value;
+        }
+    }
+
+    if (operands.size() != 4)
+        return usage_error(operands.size() < 4 ? "expected SEQFILE T N MODEL"
+                                               : "too many arguments: expected SEQFILE T N MODEL");
+    o.seqfile = operands[0];
+    if (o.seqfile.empty())
+        return usage_error("empty sequence file name");
+    if (!read_number(operands[1], o.temperature))
+        return usage_error("T must be a temperature in K, not '" + operands[1] + "'");
+    if (!read_number(operands[2], o.salt_mM))
+        return usage_error("N must be a salt concentration in mM, not '" + operands[2] + "'");
+    if (operands[3] == "2007")
+        o.model_version = 2007;
+    else if (operands[3] == "2009")
+        o.model_version = 2009;
+    else
+        return usage_error("MODEL must be 2007 or 2009, not '" + operands[3] + "'");
+    if (o.base.empty())
+        o.base = o.seqfile;
+    return command;
+}
+
+std::string lammps_help_text()
+{
+    return "Usage: quenlix-lammps [OPTION]... SEQFILE T N MODEL\n"
+           "Build the coarse-grain duplex of SEQFILE and set it up as quenlix does at\n"
+           "temperature T (K), salt N (mM Na+) under model MODEL (2007 or 2009), and write\n"
+           "it for LAMMPS, every energy term mapped onto a style of the engine:\n"
+           "\n"
+           "  BASE.lammps.data   sites, types, charges, masses, bonds, angles, dihedrals\n"
+           "  BASE.lammps.pairs  the native contacts, for pair style list\n"
+           "  BASE.lammps.in     the input script\n"
+           "\n"
+           "In the directory of those files, 'lmp -in BASE.lammps.in' prints the nine\n"
+           "energy terms in kJ/mol (e_bond ... e_total); '-var steps N' runs N steps of\n"
+           "Langevin dynamics at T instead (-var dt, damp in fs, -var seed, -var every),\n"
+           "writing frames to BASE.lammps.dump; '-var perturb A' first displaces every\n"
+           "site at random by up to A Å per coordinate and writes the evaluated frame.\n"
+           "\n"
+           "  -o, --output=BASE   base name of the files (default: SEQFILE as typed)\n"
+           "      --param=FILE    parameter file (default: coarse_grain.param in the\n"
+           "                      working directory)\n"
+           "  -h, --help          print this help and exit\n"
+           "  -V, --version       print the version and exit\n"
+           "\n"
+           "Exit status: 0 when the files are written; 1 if the condition has no\n"
+           "physical constants or the sequence or parameter file cannot be used; 2 for\n"
+           "a bad command line; 3 if a file cannot be written; 4 if the set-up holds a\n"
+           "term the LAMMPS styles cannot carry; other statuses as quenlix.\n";
+}
+
+} // namespace quenlix

@@ -1,0 +1,158 @@
+// run_lammps: the quenlix-lammps driver, from the command line to the three files.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "lammps/lammps.h"
+#include "run/exit_status.h"
+#include "run/run.h"
+#include "run/run_state.h"
+
+namespace quenlix {
+
+namespace {
+
+std::string shortest(double v)
+{
+    std::string s;
+    append_round_trip(s, v);
+    return s;
+}
+
+// Why quenlix would refuse the condition, or "" if it has physical constants.
+std::string condition_problem(const RunSettings& s)
+{
+    switch (solution_fault(s)) {
+    case SolutionFault::none:
+        return "";
+    case SolutionFault::temperature:
+        return "the temperature must be finite and above 0 K";
+    case SolutionFault::salt:
+        return "the salt concentration must be finite";
+    case SolutionFault::dielectric:
+        return "the dielectric constant would be " + shortest(s.dielectric) + "; it must be finite and positive";
+    case SolutionFault::debye_length:
+        return "the Debye length would be " + shortest(s.debye_length) + " Å; it must be finite and positive";
+    }
+    return "";
+}
+
+std::string directory_of(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string file_name_of(const std::string& path)
+{
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The driver's one reading of the solution constants.
+LammpsSolution solution_of(const RunSettings& s)
+{
+    return LammpsSolution{s.model_version, s.temperature, s.salt_molar, s.dielectric, s.debye_length};
+}
+
+std::string title_of(const LammpsOptions& o, int nbp, const char* version)
+{
+    return "coarse-grain DNA duplex of " + o.seqfile + ", " + std::to_string(nbp) + " bp, model " +
+           std::to_string(o.model_version) + ", " + shortest(o.temperature) + " K, " + shortest(o.salt_mM) +
+           " mM Na+ (quenlix-lammps " + version + ")";
+}
+
+int lammps(int argc, char** argv, const char* version)
+{
+    LammpsCommand command = parse_lammps_command_line(argc, argv);
+    switch (command.action) {
+    case LammpsAction::usage_error:
+        std::fprintf(stderr, "quenlix-lammps: %s\nTry 'quenlix-lammps --help' for more information.\n",
+                     command.error.c_str());
+        return lammps_exit_usage;
+    case LammpsAction::help:
+    case LammpsAction::version:
+        if (command.action == LammpsAction::help)
+            std::fputs(lammps_help_text().c_str(), stdout);
+        else
+            std::printf("quenlix-lammps %s\n", version);
+        if (std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "quenlix-lammps: cannot write standard output\n");
+            return lammps_exit_output;
+        }
+        return exit_ok;
+    case LammpsAction::run:
+        break;
+    }
+    const LammpsOptions& o = command.options;
+
+    RunState run;
+    RunSettings& s = run.settings;
+    s.filename = o.seqfile;
+    s.parfile = o.parfile;
+    s.model_version = o.model_version;
+    s.temperature = o.temperature;
+    s.salt_molar = o.salt_mM * 0.001; // mmol/L to mol/L, as quenlix converts it
+    set_solution_constants(run);
+    const std::string problem = condition_problem(s);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "quenlix-lammps: refused condition temperature %s K, salt %s mM: %s\n",
+                     shortest(o.temperature).c_str(), shortest(o.salt_mM).c_str(), problem.c_str());
+        return lammps_exit_refused;
+    }
+    const std::string directory = directory_of(o.base);
+    if (::access(directory.c_str(), W_OK | X_OK) != 0) {
+        std::fprintf(stderr, "quenlix-lammps: cannot write into directory %s\n", directory.c_str());
+        return lammps_exit_output;
+    }
+
+    // Standard output carries the list of files alone: the stages' messages
+    // (the texts of quenlix) are sent to standard error.
+    std::fflush(stdout);
+    const int out_fd = ::dup(STDOUT_FILENO);
+    if (out_fd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
+        std::fprintf(stderr, "quenlix-lammps: cannot write standard output\n");
+        return lammps_exit_output;
+    }
+
+    build_structure(run);
+    set_up_energy(run);
+    LammpsModel model = map_to_lammps(run.params, run.sys, run.contacts, solution_of(s));
+    model.title = title_of(o, run.built.nbp, version);
+
+    const std::string file_base = file_name_of(o.base);
+    const std::string files[3][2] = {{o.base + ".lammps.data", lammps_data_text(model)},
+                                     {o.base + ".lammps.pairs", lammps_pairs_text(model)},
+                                     {o.base + ".lammps.in", lammps_input_text(model, file_base)}};
+    std::string listing;
+    for (const auto& [path, text] : files) {
+        std::string error;
+        if (!write_text_file(path, text, error)) {
+            std::fprintf(stderr, "quenlix-lammps: cannot write %s\n", error.c_str());
+            return lammps_exit_output;
+        }
+        listing += path + "\n";
+    }
+    if (::write(out_fd, listing.data(), listing.size()) != ssize_t(listing.size())) {
+        std::fprintf(stderr, "quenlix-lammps: cannot write standard output\n");
+        return lammps_exit_output;
+    }
+    return exit_ok;
+}
+
+} // namespace
+
+int run_lammps(int argc, char** argv, const char* version)
+{
+    try {
+        return lammps(argc, argv, version);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ERROR: cannot allocate memory for the LAMMPS files\n");
+        return exit_no_memory;
+    }
+}
+
+} // namespace quenlix

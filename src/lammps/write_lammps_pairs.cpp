@@ -1,0 +1,43 @@
+// lammps_pairs_text: the native contacts for pair style list, two lines each:
+// the 12-6 pair and, as a Morse line of zero steepness (energy -D0 inside
+// the cut-off, nothing beyond), the shift that takes it to zero at the cut-off.
+#include <cstddef>
+#include <string>
+
+#include "lammps/lammps.h"
+
+namespace quenlix {
+
+// Lines, atom ids first:
+//   i j lj126 epsilon sigma cutoff
+//   i j morse D0 alpha r0 cutoff      (D0 = the 12-6 energy at the cut-off, alpha = r0 = 0)
+std::string lammps_pairs_text(const LammpsModel& m)
+{
+    std::string out;
+    out.reserve(m.native.size() * 110 + 200);
+    out += "# ";
+    out += m.title;
+    out += "\n# native contacts: 12-6 pair, then its shift to zero at the cut-off\n";
+    std::string cut;
+    append_round_trip(cut, m.cutoff);
+    for (const LammpsNative& n : m.native) {
+        std::string ids = std::to_string(n.i + 1) + " " + std::to_string(n.j + 1);
+        out += ids;
+        out += " lj126 ";
+        append_round_trip(out, n.epsilon);
+        out += ' ';
+        append_round_trip(out, n.sigma);
+        out += ' ';
+        out += cut;
+        out += '\n';
+        out += ids;
+        out += " morse ";
+        append_round_trip(out, n.shift);
+        out += " 0 0 ";
+        out += cut;
+        out += '\n';
+    }
+    return out;
+}
+
+} // namespace quenlix
