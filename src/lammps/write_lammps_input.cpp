@@ -123,7 +123,7 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "compute elec all pair coul/debye\n";
     if (solvent)
         out += "compute solvent all pair morse\n";
-    out += "thermo_style custom step temp pe ebond eangle edihed c_stacking c_pairing c_exvol c_elec";
+    out += "thermo_style custom step atoms temp pe ebond eangle edihed c_stacking c_pairing c_exvol c_elec";
     out += solvent ? " c_solvent\n" : "\n";
     out += "thermo_modify norm no lost error\n";
     out += "\n";

@@ -1,0 +1,340 @@
+#!/usr/bin/python3
+"""The files of quenlix-lammps run in LAMMPS: the engine's energy must be the
+model's, term by term.
+
+    /usr/bin/python3 tests/lammps/check_lammps.py --bin BUILD [--only native,perturbed,dynamics]
+
+- native: duplexes of 2, 3, 10, 30 and 48 bp (and 60 bp under model 2009)
+  at a few conditions under both models; every term LAMMPS prints equals the
+  report of quenlix (to its five decimals) and the sweep's row (within 1e-9
+  relative), or the sweep's row alone where quenlix stops;
+- perturbed: every site displaced at random by up to 0.1, 0.5 and 1.5 Å per
+  coordinate, both models; quenlix-sweep --coordinates on the dumped frame
+  agrees with LAMMPS term by term within 1e-9 relative or 1e-8 kJ/mol (run
+  only when quenlix-sweep takes --coordinates);
+- dynamics: 2 000 Langevin steps of a 100-bp duplex on 1 and 2 ranks: no
+  atom lost, mean temperature of the second half within 15 K of T, and the
+  same energy of the built duplex on both rank counts.
+
+Prints one line per check and a closing "N passed, M failed, K skipped" line;
+exits 1 when any check fails.
+"""
+
+import argparse
+import csv
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+TERMS = ["e_bond", "e_bend", "e_torsion", "e_stacking", "e_base_pairing", "e_excluded_volume",
+         "e_electrostatic", "e_solvent", "e_total"]
+
+NATIVE_LENGTHS = [2, 3, 10, 30, 48]
+LIFTED_LENGTH_2009 = 60  # past the fixed contact arrays of quenlix under model 2009
+NATIVE_CONDITIONS = [(300, 100), (280, 0), (340, 500)]  # K, mM
+PERTURB_AMPLITUDES = [0.1, 0.5, 1.5]  # Å
+DYNAMICS_LENGTH = 100
+DYNAMICS_STEPS = 2000
+DYNAMICS_TEMPERATURE = 300.0
+CONTACTS_FULL = 12  # the status of a set-up whose fixed contact arrays are full
+
+results = []
+skipped = []
+
+
+def sequence(n, seed):
+    """A fixed pseudo-random mix of A, C, G, T (Park-Miller), as bench/run.sh makes them."""
+    s, out = seed, []
+    for _ in range(n):
+        s = (s * 16807) % 2147483647
+        out.append("ACGT"[(s // 16) % 4])
+    return "".join(out) + "\n"
+
+
+def run(argv, cwd, check=True):
+    p = subprocess.run(argv, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                       stderr=subprocess.PIPE, text=True)
+    if check and p.returncode != 0:
+        raise Failed("%s exited with status %d:\n%s%s" % (" ".join(argv), p.returncode,
+                                                          p.stdout[-2000:], p.stderr[-2000:]))
+    return p
+
+
+class Failed(Exception):
+    pass
+
+
+def check(name, fn):
+    try:
+        note = fn()
+        results.append((name, True, note or ""))
+        print("ok    %s%s" % (name, "  (" + note + ")" if note else ""))
+    except Failed as e:
+        results.append((name, False, str(e)))
+        print("FAIL  %s\n      %s" % (name, str(e).replace("\n", "\n      ")))
+
+
+def skip(name, why):
+    skipped.append(name)
+    print("skip  %s: %s" % (name, why))
+
+
+def close(a, b, rel, floor):
+    return abs(a - b) <= max(rel * max(abs(a), abs(b)), floor)
+
+
+def deviation(a, b):
+    d = abs(a - b)
+    m = max(abs(a), abs(b))
+    return d / m if m > 0 else d
+
+
+class Tools:
+    def __init__(self, args):
+        args.bin = os.path.abspath(args.bin)
+        self.quenlix = os.path.join(args.bin, "quenlix")
+        self.sweep = os.path.join(args.bin, "quenlix-sweep")
+        self.lammps = os.path.join(args.bin, "quenlix-lammps")
+        self.param = os.path.abspath(args.param)
+        self.lmp = args.lmp
+        self.mpirun = args.mpirun
+
+    def lmp_argv(self, ranks, script, *variables):
+        argv = [self.lmp, "-in", script, "-log", "none", "-nocite"]
+        for name, value in variables:
+            argv += ["-var", name, str(value)]
+        if ranks is None:
+            return argv
+        return [self.mpirun, "--oversubscribe", "-np", str(ranks)] + argv
+
+
+def printed_terms(text):
+    """The nine e_* lines the script prints, as numbers."""
+    found = {}
+    for line in text.splitlines():
+        m = re.match(r"^(e_[a-z_]+) (\S+)$", line)
+        if m and m.group(1) in TERMS:
+            found[m.group(1)] = float(m.group(2))
+    missing = [t for t in TERMS if t not in found]
+    if missing:
+        raise Failed("LAMMPS printed no %s:\n%s" % (", ".join(missing), text[-2000:]))
+    return found
+
+
+def report_terms(text):
+    """The nine energies of quenlix's report, from the line after the salt on."""
+    lines = text.splitlines()
+    for i, line in enumerate(lines):
+        if line.startswith("Salt concentration:"):
+            values = [float(l[24:].split()[0]) for l in lines[i + 1:i + 10]]
+            return dict(zip(TERMS, values))
+    raise Failed("no energies in the report of quenlix:\n" + text[-2000:])
+
+
+def sweep_rows(text):
+    return list(csv.DictReader(io.StringIO(text)))
+
+
+class Case:
+    """A sequence written into its own directory with the parameter file."""
+
+    def __init__(self, tools, work, name, seq):
+        self.tools = tools
+        self.dir = os.path.join(work, name)
+        os.makedirs(self.dir, exist_ok=True)
+        shutil.copy(tools.param, os.path.join(self.dir, "coarse_grain.param"))
+        with open(os.path.join(self.dir, "seq"), "w") as f:
+            f.write(seq)
+
+    def write_lammps(self, t, n, model, check=True):
+        return run([self.tools.lammps, "-o", "run", "seq", str(t), str(n), str(model)], self.dir, check)
+
+    def lammps_energy(self, ranks=None, *variables):
+        p = run(self.tools.lmp_argv(ranks, "run.lammps.in", *variables), self.dir)
+        return printed_terms(p.stdout), p.stdout
+
+    def sweep_row(self, t, n, model, *extra):
+        p = run([self.tools.sweep, "-t", str(t), "-s", str(n)] + list(extra) + ["seq", str(model)], self.dir)
+        rows = sweep_rows(p.stdout)
+        if len(rows) != 1:
+            raise Failed("quenlix-sweep gave %d rows, not one" % len(rows))
+        return {k: float(rows[0][k]) for k in TERMS}
+
+
+def compare(got, want, rel, floor, what):
+    bad = [("%s: LAMMPS %.12f, %s %.12f" % (t, got[t], what, want[t])) for t in TERMS
+           if not close(got[t], want[t], rel, floor)]
+    if bad:
+        raise Failed("\n".join(bad))
+    return max(deviation(got[t], want[t]) for t in TERMS)
+
+
+def native_case(tools, work, nbp, model, t, n):
+    case = Case(tools, work, "native-%d-%d-%g-%g" % (nbp, model, t, n), sequence(nbp, 20261222 + nbp))
+
+    def body():
+        case.write_lammps(t, n, model)
+        got, _ = case.lammps_energy()
+        row = case.sweep_row(t, n, model)
+        worst = compare(got, row, 1e-9, 1e-12, "sweep")
+        q = run([tools.quenlix, "seq", str(t), str(n), str(model)], case.dir, check=False)
+        if q.returncode == 0:
+            report = report_terms(q.stdout)
+            compare(got, report, 1e-9, 0.5e-5 + 1e-12, "report")
+            return "max relative deviation %.1e from the sweep; report equal to its five decimals" % worst
+        return "max relative deviation %.1e from the sweep; quenlix stops (status %d)" % (worst, q.returncode)
+    return body
+
+
+def lifted_native_case(tools, work, t, n):
+    """Model 2009 past the fixed contact arrays: compared once the companions lift them."""
+    nbp, model = LIFTED_LENGTH_2009, 2009
+    name = "native %d bp, model %d, %g K, %g mM" % (nbp, model, t, n)
+    case = Case(tools, work, "native-%d-%d-%g-%g" % (nbp, model, t, n), sequence(nbp, 20261222 + nbp))
+    w = case.write_lammps(t, n, model, check=False)
+    s = run([tools.sweep, "-t", str(t), "-s", str(n), "seq", str(model)], case.dir, check=False)
+    if w.returncode == CONTACTS_FULL and s.returncode == CONTACTS_FULL:
+        skip(name, "the companions still stop at the fixed contact arrays of model 2009 (status 12)")
+        return
+    check(name, native_case(tools, work, nbp, model, t, n))
+
+
+def check_native(tools, work):
+    for model in (2007, 2009):
+        for nbp in NATIVE_LENGTHS:
+            for t, n in NATIVE_CONDITIONS:
+                check("native %d bp, model %d, %g K, %g mM" % (nbp, model, t, n),
+                      native_case(tools, work, nbp, model, t, n))
+    for t, n in NATIVE_CONDITIONS:
+        lifted_native_case(tools, work, t, n)
+
+
+def sweep_reads_coordinates(tools):
+    p = run([tools.sweep, "--help"], ROOT, check=False)
+    return "--coordinates" in p.stdout
+
+
+def check_perturbed(tools, work):
+    nbp, t, n = 30, 300, 100
+    for model in (2007, 2009):
+        for amplitude in PERTURB_AMPLITUDES:
+            name = "perturbed by up to %g Å, %d bp, model %d" % (amplitude, nbp, model)
+            if not sweep_reads_coordinates(tools):
+                skip(name, "quenlix-sweep does not take --coordinates yet")
+                continue
+            case = Case(tools, work, "perturbed-%d-%g" % (model, amplitude), sequence(nbp, 7 + model))
+
+            def body(case=case, model=model, amplitude=amplitude):
+                case.write_lammps(t, n, model)
+                got, _ = case.lammps_energy(None, ("perturb", amplitude), ("seed", 4711))
+                dump = os.path.join(case.dir, "run.lammps.dump")
+                row = case.sweep_row(t, n, model, "--coordinates", dump)
+                worst = compare(got, row, 1e-9, 1e-8, "sweep --coordinates")
+                if got["e_bond"] <= 0:
+                    raise Failed("the displaced duplex has no bond energy")
+                return "max relative deviation %.1e" % worst
+            check(name, body)
+
+
+def thermo_table(text):
+    """Rows of the thermo output of the dynamics run, as dicts of numbers."""
+    rows, header = [], None
+    for line in text.splitlines():
+        words = line.split()
+        if words[:2] == ["Step", "Atoms"]:
+            header = words
+            continue
+        if header is not None:
+            if line.startswith("Loop time"):
+                header = None
+                continue
+            try:
+                rows.append(dict(zip(header, (float(w) for w in words))))
+            except ValueError:
+                pass
+    return rows
+
+
+def check_dynamics(tools, work):
+    case = Case(tools, work, "dynamics", sequence(DYNAMICS_LENGTH, 20261222))
+    nsite = 6 * DYNAMICS_LENGTH - 2
+    state = {}
+
+    def write():
+        case.write_lammps(DYNAMICS_TEMPERATURE, 100, 2007)
+    check("dynamics: files of a %d-bp duplex written" % DYNAMICS_LENGTH, write)
+
+    for ranks in (1, 2):
+        def body(ranks=ranks):
+            _, out = case.lammps_energy(ranks, ("steps", DYNAMICS_STEPS), ("every", 100), ("seed", 9))
+            rows = [r for r in thermo_table(out) if "Temp" in r]
+            if len(rows) != DYNAMICS_STEPS // 100 + 1 or rows[-1]["Step"] != DYNAMICS_STEPS:
+                raise Failed("expected thermo output every 100 steps up to %d, got %d rows" % (DYNAMICS_STEPS, len(rows)))
+            lost = [r["Step"] for r in rows if r["Atoms"] != nsite]
+            if lost:
+                raise Failed("atoms lost at steps %s" % lost)
+            second = [r["Temp"] for r in rows if r["Step"] > DYNAMICS_STEPS / 2]
+            mean = sum(second) / len(second)
+            if abs(mean - DYNAMICS_TEMPERATURE) > 15:
+                raise Failed("mean temperature of the second half %.1f K" % mean)
+            with open(os.path.join(case.dir, "run.lammps.dump")) as f:
+                frames = f.read().count("ITEM: ATOMS id x y z")
+            if frames != DYNAMICS_STEPS // 100 + 1:
+                raise Failed("%d frames in the dump, expected %d" % (frames, DYNAMICS_STEPS // 100 + 1))
+            return "mean temperature of the second half %.1f K, %d frames" % (mean, frames)
+        check("dynamics: %d steps on %d rank%s" % (DYNAMICS_STEPS, ranks, "s" if ranks > 1 else ""), body)
+
+        def energy(ranks=ranks):
+            state[ranks], _ = case.lammps_energy(ranks)
+        check("dynamics: run 0 on %d rank%s" % (ranks, "s" if ranks > 1 else ""), energy)
+
+    def same():
+        if 1 not in state or 2 not in state:
+            raise Failed("a run 0 failed")
+        # The ranks sum the pairs in another order: equal to far below the
+        # model's precision, if not always in the twelfth decimal.
+        worst = compare(state[2], state[1], 1e-12, 1e-11, "1 rank")
+        return "max relative deviation %.1e" % worst
+    check("dynamics: run 0 energies equal on 1 and 2 ranks", same)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--bin", required=True, help="directory of quenlix, quenlix-sweep and quenlix-lammps")
+    parser.add_argument("--param", default=os.path.join(ROOT, "examples", "coarse_grain.param"))
+    parser.add_argument("--lmp", default="lmp")
+    parser.add_argument("--mpirun", default="mpirun")
+    parser.add_argument("--only", default="native,perturbed,dynamics")
+    parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
+    args = parser.parse_args()
+    tools = Tools(args)
+    only = set(args.only.split(","))
+
+    work = tempfile.mkdtemp(prefix="quenlix-lammps-")
+    try:
+        if "native" in only:
+            check_native(tools, work)
+        if "perturbed" in only:
+            check_perturbed(tools, work)
+        if "dynamics" in only:
+            check_dynamics(tools, work)
+    finally:
+        if args.keep:
+            print("scratch kept in " + work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)
+
+    failed = sum(1 for r in results if not r[1])
+    print("%d passed, %d failed, %d skipped" % (len(results) - failed, failed, len(skipped)))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
