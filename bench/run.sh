@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Benchmark: whole runs of quenlix on generated sequences, the stages of
 # the largest model-2007 run timed in-process, a 100-condition sweep
-# against one run, and the performance targets beside what was measured.
+# against one run, LAMMPS dynamics of quenlix-lammps' files in ns/day, and
+# the performance targets beside what was measured.
 #
 #   bench/run.sh                 # the full table, medians of 5 runs
 #   BENCH_RUNS=9 bench/run.sh    # medians of 9 runs
@@ -17,7 +18,7 @@ runs=${BENCH_RUNS:-5}
 [ "$runs" -ge 1 ] || { echo "BENCH_RUNS must be at least 1" >&2; exit 2; }
 
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENLIX_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" -j 4 --target quenlix quenlix-sweep quenlix-bench-stages >/dev/null
+cmake --build "$build" -j 4 --target quenlix quenlix-sweep quenlix-lammps quenlix-bench-stages >/dev/null
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -121,6 +122,29 @@ sweep_run=$(median "${sweep_runs[@]}")
 sweep_ratio=$(awk -v a="$one_run" -v b="$sweep_run" 'BEGIN { printf "%.2f", b / a }')
 printf '\nSweep of 100 conditions, %d base pairs, model 2007, medians of %d: one run %.3f s, sweep %.3f s, ratio %.2f\n' \
   "$sweep_nbp" "$runs" "$one_run" "$sweep_run" "$sweep_ratio"
+
+# quenlix-lammps: Langevin dynamics (10-fs steps, model 2007) of a 1 000-bp
+# duplex in LAMMPS on 1 and 4 MPI ranks, as the engine reports it.
+lammps_nbp=1000
+lammps_steps=2000
+[ -n "${BENCH_QUICK:-}" ] && lammps_steps=200
+echo
+if command -v lmp >/dev/null && command -v mpirun >/dev/null; then
+  dir="$scratch/lammps"
+  mkdir -p "$dir"
+  cp "$scratch/coarse_grain.param" "$dir/"
+  make_sequence "$lammps_nbp" 20261222 > "$dir/seq.txt"
+  ( cd "$dir" && "$build/quenlix-lammps" seq.txt 300 100 2007 >/dev/null )
+  echo "LAMMPS dynamics of $lammps_nbp base pairs, model 2007, $lammps_steps steps of 10 fs:"
+  for ranks in 1 4; do
+    perf=$(cd "$dir" && OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1 \
+      mpirun --oversubscribe -np "$ranks" lmp -in seq.txt.lammps.in -log none -nocite \
+        -var steps "$lammps_steps" -var every "$lammps_steps" | awk '/^Performance:/ { print $2 }')
+    printf '%d rank%s: %s ns/day\n' "$ranks" "$([ "$ranks" -gt 1 ] && echo s)" "${perf:-?}"
+  done
+else
+  echo "LAMMPS dynamics: lmp or mpirun not installed (Debian packages lammps, openmpi-bin); not measured"
+fi
 
 # The targets, each beside what was measured above.
 met() { awk "BEGIN { exit !($1) }" && echo yes || echo no; }
