@@ -22,6 +22,14 @@ std::string shortest(double v)
     return s;
 }
 
+// "would be 12.5 Å" or, for a NaN, "would not be a number".
+std::string would_be(double v, const char* unit)
+{
+    if (std::isnan(v))
+        return "would not be a number";
+    return "would be " + shortest(v) + unit;
+}
+
 // Why quenlix would refuse the condition, or "" if it has physical constants.
 std::string condition_problem(const RunSettings& s)
 {
@@ -33,9 +41,9 @@ std::string condition_problem(const RunSettings& s)
     case SolutionFault::salt:
         return "the salt concentration must be finite";
     case SolutionFault::dielectric:
-        return "the dielectric constant would be " + shortest(s.dielectric) + "; it must be finite and positive";
+        return "the dielectric constant " + would_be(s.dielectric, "") + "; it must be finite and positive";
     case SolutionFault::debye_length:
-        return "the Debye length would be " + shortest(s.debye_length) + " Å; it must be finite and positive";
+        return "the Debye length " + would_be(s.debye_length, " Å") + "; it must be finite and positive";
     }
     return "";
 }

@@ -1,0 +1,86 @@
+// parse_lammps_command_line: the operands, the options in their spellings,
+// and a message naming the wrong argument.
+#include "lammps/lammps.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quenlix::test {
+namespace {
+
+LammpsCommand parse(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "quenlix-lammps");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return parse_lammps_command_line(int(args.size()), argv.data());
+}
+
+TEST(ParseLammpsCommandLine, OperandsAndOptions)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* base;
+        const char* parfile;
+        double temperature, salt_mM;
+        int model;
+    } cases[] = {
+        {{"seq.txt", "300", "100", "2009"}, "seq.txt", "coarse_grain.param", 300, 100, 2009},
+        {{"-o", "out/run", "seq", "+280.5", "0", "2007"}, "out/run", "coarse_grain.param", 280.5, 0, 2007},
+        {{"seq", "310", "-20", "2007", "--output=b", "--param", "p/x.param"}, "b", "p/x.param", 310, -20, 2007},
+        {{"-ob", "--param=q", "-o", "c", "seq", "1e2", "1.5e2", "2009"}, "c", "q", 100, 150, 2009},
+        {{"--", "-seq", "300", "100", "2009"}, "-seq", "coarse_grain.param", 300, 100, 2009},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+        LammpsCommand r = parse(c.args);
+        ASSERT_EQ(r.action, LammpsAction::run) << r.error;
+        EXPECT_EQ(r.options.base, c.base);
+        EXPECT_EQ(r.options.parfile, c.parfile);
+        EXPECT_EQ(r.options.temperature, c.temperature);
+        EXPECT_EQ(r.options.salt_mM, c.salt_mM);
+        EXPECT_EQ(r.options.model_version, c.model);
+    }
+}
+
+TEST(ParseLammpsCommandLine, HelpAndVersionActAtOnce)
+{
+    EXPECT_EQ(parse({"--help", "--bogus"}).action, LammpsAction::help);
+    EXPECT_EQ(parse({"seq", "-h"}).action, LammpsAction::help);
+    EXPECT_EQ(parse({"-V"}).action, LammpsAction::version);
+    EXPECT_EQ(parse({"--version", "x"}).action, LammpsAction::version);
+}
+
+TEST(ParseLammpsCommandLine, ErrorsNameTheArgument)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* error;
+    } cases[] = {
+        {{}, "expected SEQFILE T N MODEL"},
+        {{"seq", "300", "100"}, "expected SEQFILE T N MODEL"},
+        {{"seq", "300", "100", "2009", "extra"}, "too many arguments: expected SEQFILE T N MODEL"},
+        {{"seq", "300K", "100", "2009"}, "T must be a temperature in K, not '300K'"},
+        {{"seq", "300", "", "2009"}, "N must be a salt concentration in mM, not ''"},
+        {{"seq", "300", "100", "2008"}, "MODEL must be 2007 or 2009, not '2008'"},
+        {{"--bogus", "seq", "300", "100", "2009"}, "unknown option '--bogus'"},
+        {{"-x", "seq", "300", "100", "2009"}, "unknown option '-x'"},
+        {{"seq", "300", "100", "2009", "-o"}, "option '-o' needs a value"},
+        {{"--param=", "seq", "300", "100", "2009"}, "option '--param' needs a non-empty value"},
+        {{"--help=yes"}, "option '--help' takes no value"},
+        {{"-o", "dir/", "seq", "300", "100", "2009"}, "--output: 'dir/' names a directory, not a base name"},
+        {{"", "300", "100", "2009"}, "empty sequence file name"},
+    };
+    for (const Case& c : cases) {
+        LammpsCommand r = parse(c.args);
+        EXPECT_EQ(r.action, LammpsAction::usage_error) << c.error;
+        EXPECT_EQ(r.error, c.error);
+    }
+}
+
+} // namespace
+} // namespace quenlix::test

@@ -1,0 +1,148 @@
+// quenlix-lammps as the user runs it: the three files and their listing,
+// the files of a base in another directory, and the failures with their
+// messages on standard error and their statuses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "lammps/lammps.h"
+#include "lammps/lammps_fixture.h"
+#include "test_support.h"
+
+namespace quenlix::test {
+namespace {
+
+CommandResult run_lammps_binary(const std::vector<std::string>& args, const std::string& cwd)
+{
+    std::vector<std::string> argv{QUENLIX_LAMMPS_BINARY};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return run_program(argv, cwd);
+}
+
+struct LammpsFixture : ::testing::Test {
+    ScratchDir dir;
+    void SetUp() override
+    {
+        write_file(dir.file("seq"), "ACGTTGCAAGCT\n");
+        std::filesystem::copy_file(source_dir() + "/examples/coarse_grain.param", dir.file("coarse_grain.param"));
+    }
+};
+
+TEST_F(LammpsFixture, WritesTheThreeFilesAndListsThem)
+{
+    CommandResult r = run_lammps_binary({"seq", "300", "100", "2009"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "seq.lammps.data\nseq.lammps.pairs\nseq.lammps.in\n");
+    EXPECT_EQ(r.err, "");
+    const std::string data = read_file(dir.file("seq.lammps.data"));
+    EXPECT_EQ(data.rfind("LAMMPS data file: coarse-grain DNA duplex of seq, 12 bp, model 2009, 300 K, 100 mM Na+ "
+                         "(quenlix-lammps ", 0), 0u);
+    EXPECT_EQ(header_count(parse_data_file(data), "atoms"), 70);
+    EXPECT_NE(read_file(dir.file("seq.lammps.in")).find("read_data seq.lammps.data\n"), std::string::npos);
+    EXPECT_NE(read_file(dir.file("seq.lammps.pairs")).find(" lj126 "), std::string::npos);
+    for (const char* quenlix_file : {"seq.crd", "seq.psf", "seq.pdb", "seq.allatom.pdb"})
+        EXPECT_FALSE(file_exists(dir.file(quenlix_file))) << quenlix_file;
+}
+
+// The files go where BASE says; the script names them as they lie beside it.
+TEST_F(LammpsFixture, BaseInAnotherDirectoryWithItsParameterFile)
+{
+    std::filesystem::create_directory(dir.file("out"));
+    std::filesystem::create_directory(dir.file("work"));
+    std::filesystem::rename(dir.file("coarse_grain.param"), dir.file("out/cg.param"));
+    CommandResult r = run_lammps_binary({"--param", "../out/cg.param", "-o", "../out/run1", "../seq", "300", "0", "2007"},
+                                        dir.file("work"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "../out/run1.lammps.data\n../out/run1.lammps.pairs\n../out/run1.lammps.in\n");
+    const std::string script = read_file(dir.file("out/run1.lammps.in"));
+    EXPECT_NE(script.find("read_data run1.lammps.data\n"), std::string::npos);
+    EXPECT_NE(script.find(" list run1.lammps.pairs "), std::string::npos);
+    EXPECT_NE(script.find(" run1.lammps.dump "), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.file("work")));
+}
+
+TEST_F(LammpsFixture, HelpVersionAndUsageErrors)
+{
+    CommandResult help = run_lammps_binary({"--help"}, dir.path);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, lammps_help_text());
+    EXPECT_EQ(help.err, "");
+    CommandResult version = run_lammps_binary({"-V"}, dir.path);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_TRUE(std::regex_match(version.out, std::regex("quenlix-lammps [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.out;
+
+    CommandResult r = run_lammps_binary({"seq", "hot", "100", "2009"}, dir.path);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "quenlix-lammps: T must be a temperature in K, not 'hot'\n"
+                     "Try 'quenlix-lammps --help' for more information.\n");
+}
+
+// Each failure: its status, its message on standard error, nothing on
+// standard output and no LAMMPS file.
+TEST_F(LammpsFixture, FailuresLeaveNoFiles)
+{
+    std::filesystem::create_directory(dir.file("locked"));
+    ::chmod(dir.file("locked").c_str(), 0500);
+    const bool root = ::geteuid() == 0; // root writes into any directory
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"seq", "0", "100", "2009"}, 1,
+         "quenlix-lammps: refused condition temperature 0 K, salt 100 mM: the temperature must be finite and above 0 K\n"},
+        {{"seq", "300", "-5", "2009"}, 1,
+         "quenlix-lammps: refused condition temperature 300 K, salt -5 mM: the Debye length would not be a number; it must be "
+         "finite and positive\n"},
+        {{"seq", "300", "inf", "2007"}, 1,
+         "quenlix-lammps: refused condition temperature 300 K, salt inf mM: the salt concentration must be finite\n"},
+        {{"--param", "none.param", "seq", "300", "100", "2007"}, 1,
+         "ERROR: configuration file none.param does not exist!!!\n"},
+        {{"-o", "missing/run", "seq", "300", "100", "2007"}, 3, "quenlix-lammps: cannot write into directory missing\n"},
+        {{"-o", "locked/run", "seq", "300", "100", "2007"}, 3, "quenlix-lammps: cannot write into directory locked\n"},
+    };
+    for (const Case& c : cases) {
+        if (root && c.args[1].rfind("locked", 0) == 0)
+            continue;
+        SCOPED_TRACE(c.err);
+        CommandResult r = run_lammps_binary(c.args, dir.path);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_FALSE(file_exists(dir.file("seq.lammps.data")));
+        EXPECT_FALSE(file_exists(dir.file("seq.lammps.in")));
+    }
+    ::chmod(dir.file("locked").c_str(), 0700);
+}
+
+TEST_F(LammpsFixture, SequenceFileThatCannotBeRead)
+{
+    CommandResult r = run_lammps_binary({"absent.seq", "300", "100", "2007"}, dir.path);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_NE(r.err.find("absent.seq"), std::string::npos) << r.err;
+}
+
+TEST(WriteTextFile, WritesTheBytesOrSaysWhy)
+{
+    ScratchDir dir;
+    std::string error;
+    const std::string text = std::string("line\n") + '\0' + "tail";
+    ASSERT_TRUE(write_text_file(dir.file("t"), text, error)) << error;
+    EXPECT_EQ(read_file(dir.file("t")), text);
+    EXPECT_FALSE(write_text_file(dir.file("no/t"), text, error));
+    EXPECT_EQ(error, dir.file("no/t") + ": No such file or directory");
+    if (file_exists("/dev/full")) {
+        EXPECT_FALSE(write_text_file("/dev/full", text, error));
+        EXPECT_EQ(error, "/dev/full: No space left on device");
+    }
+}
+
+} // namespace
+} // namespace quenlix::test

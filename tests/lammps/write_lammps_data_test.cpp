@@ -1,0 +1,143 @@
+// lammps_data_text: counts that match the sections, ids from 1, the natives
+// as bonds of one zero-energy type after the bonds, and every number read
+// back to the very double it was.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "energy/energy_fixture.h"
+#include "lammps/lammps.h"
+#include "lammps/lammps_fixture.h"
+
+namespace quenlix::test {
+namespace {
+
+TEST(WriteLammpsData, SmallModelLineByLine)
+{
+    const LammpsModel m = small_model();
+    const std::string text = lammps_data_text(m);
+    EXPECT_EQ(text.rfind("LAMMPS data file: a small model\n", 0), 0u);
+    const DataFile d = parse_data_file(text);
+    EXPECT_EQ(d.order, (std::vector<std::string>{"Masses", "Bond Coeffs", "Angle Coeffs", "Dihedral Coeffs", "Atoms",
+                                                 "Bonds", "Angles", "Dihedrals"}));
+    EXPECT_EQ(header_count(d, "atoms"), 4);
+    EXPECT_EQ(header_count(d, "atom types"), 7);
+    EXPECT_EQ(header_count(d, "bonds"), 2);
+    EXPECT_EQ(header_count(d, "bond types"), 2);
+    EXPECT_EQ(header_count(d, "angle types"), 1);
+    EXPECT_EQ(header_count(d, "dihedral types"), 1);
+
+    ASSERT_EQ(d.section.at("Masses").size(), 7u);
+    EXPECT_EQ(d.section.at("Masses")[6], "7 97.5");
+    EXPECT_EQ(d.section.at("Bond Coeffs"), (std::vector<std::string>{"1 class2 0.3333333333333333 0.184 0 18.4", "2 zero"}));
+    EXPECT_EQ(d.section.at("Angle Coeffs"), (std::vector<std::string>{"1 257.6 0.30000000000000004"}));
+    EXPECT_EQ(d.section.at("Dihedral Coeffs"), (std::vector<std::string>{"1 5.152 -0.3333333333333333 0 0 0 0"}));
+    EXPECT_EQ(d.section.at("Bonds"), (std::vector<std::string>{"1 1 1 2", "2 2 1 4"}));
+    EXPECT_EQ(d.section.at("Angles"), (std::vector<std::string>{"1 1 1 2 4"}));
+    EXPECT_EQ(d.section.at("Dihedrals"), (std::vector<std::string>{"1 1 1 2 3 4"}));
+
+    // id molecule type charge x y z, coordinates bit for bit
+    const std::vector<std::string>& atoms = d.section.at("Atoms");
+    ASSERT_EQ(atoms.size(), 4u);
+    EXPECT_EQ(atoms[0], "1 1 1 -1 0.30000000000000004 -0 1e-07");
+    for (std::size_t s = 0; s < atoms.size(); ++s) {
+        const std::vector<std::string> w = words_of(atoms[s]);
+        ASSERT_EQ(w.size(), 7u);
+        EXPECT_EQ(w[0], std::to_string(s + 1));
+        EXPECT_EQ(w[1], std::to_string(m.site[s].molecule));
+        EXPECT_EQ(w[2], std::to_string(m.site[s].type));
+        const double xyz[3] = {m.site[s].x, m.site[s].y, m.site[s].z};
+        for (int c = 0; c < 3; ++c)
+            EXPECT_TRUE(same_bits(read_double(w[std::size_t(4 + c)]), xyz[c])) << w[std::size_t(4 + c)];
+    }
+
+    // Every site inside the box.
+    const char* axes[] = {"xlo xhi", "ylo yhi", "zlo zhi"};
+    for (int c = 0; c < 3; ++c) {
+        bool found = false;
+        for (const std::string& line : d.header) {
+            const std::vector<std::string> w = words_of(line);
+            if (w.size() != 4 || w[2] + " " + w[3] != axes[c])
+                continue;
+            found = true;
+            for (const LammpsSite& s : m.site) {
+                const double v = c == 0 ? s.x : c == 1 ? s.y : s.z;
+                EXPECT_LT(read_double(w[0]), v);
+                EXPECT_GT(read_double(w[1]), v);
+            }
+        }
+        EXPECT_TRUE(found) << axes[c];
+    }
+}
+
+TEST(WriteLammpsData, NoAngleOrDihedralSectionsWhenThereAreNone)
+{
+    LammpsModel m = small_model();
+    m.angle.clear();
+    m.dihedral.clear();
+    const DataFile d = parse_data_file(lammps_data_text(m));
+    EXPECT_EQ(d.order, (std::vector<std::string>{"Masses", "Bond Coeffs", "Atoms", "Bonds"}));
+    EXPECT_EQ(header_count(d, "angles"), 0);
+    EXPECT_EQ(header_count(d, "dihedrals"), 0);
+    EXPECT_EQ(header_count(d, "angle types"), -1);
+    EXPECT_EQ(header_count(d, "dihedral types"), -1);
+}
+
+// A built duplex: the counts match the sections, the positions are those
+// quenlix evaluates, and each bonded term's reference reads back exactly.
+TEST(WriteLammpsData, BuiltDuplexReadsBackToTheSetUp)
+{
+    for (int model : {2007, 2009}) {
+        SCOPED_TRACE(model);
+        ScratchDir dir;
+        const RunState run = built_duplex(dir, "ACGTTGCAAGCT", model);
+        const RunSettings& s = run.settings;
+        const LammpsModel m = map_to_lammps(run.params, run.sys, run.contacts,
+                                            LammpsSolution{model, s.temperature, s.salt_molar, s.dielectric, s.debye_length});
+        const DataFile d = parse_data_file(lammps_data_text(m));
+        const int nsite = run.sys.box[0].nsite;
+        const int nbond = run.sys.nbond[0];
+        EXPECT_EQ(header_count(d, "atoms"), nsite);
+        EXPECT_EQ(header_count(d, "bonds"), long(d.section.at("Bonds").size()));
+        EXPECT_EQ(header_count(d, "bonds"), long(nbond + m.native.size()));
+        EXPECT_EQ(header_count(d, "bond types"), nbond + 1);
+        EXPECT_EQ(header_count(d, "angles"), run.sys.nbend[0]);
+        EXPECT_EQ(header_count(d, "angle types"), run.sys.nbend[0]);
+        EXPECT_EQ(header_count(d, "dihedrals"), run.sys.ntors[0]);
+        EXPECT_EQ(header_count(d, "dihedral types"), long(d.section.at("Dihedral Coeffs").size()));
+
+        const std::vector<std::string>& atoms = d.section.at("Atoms");
+        ASSERT_EQ(atoms.size(), std::size_t(nsite));
+        for (int n = 0; n < nsite; ++n) {
+            const Atom& a = run.sys.atom[0][std::size_t(n)];
+            const std::vector<std::string> w = words_of(atoms[std::size_t(n)]);
+            ASSERT_EQ(w.size(), 7u);
+            EXPECT_TRUE(same_bits(read_double(w[4]), a.x) && same_bits(read_double(w[5]), a.y) &&
+                        same_bits(read_double(w[6]), a.z))
+                << atoms[std::size_t(n)];
+            EXPECT_EQ(read_double(w[3]), run.sys.pott[0][std::size_t(n)].charge);
+        }
+
+        const std::vector<std::string>& coeffs = d.section.at("Bond Coeffs");
+        const std::vector<std::string>& bonds = d.section.at("Bonds");
+        ASSERT_EQ(coeffs.size(), std::size_t(nbond + 1));
+        EXPECT_EQ(coeffs.back(), std::to_string(nbond + 1) + " zero");
+        for (int n = 0; n < nbond; ++n) {
+            const Bond& b = run.sys.bond[0][std::size_t(n)];
+            const std::vector<std::string> c = words_of(coeffs[std::size_t(n)]);
+            ASSERT_EQ(c.size(), 6u);
+            EXPECT_EQ(c[1], "class2");
+            EXPECT_TRUE(same_bits(read_double(c[2]), b.r0)) << coeffs[std::size_t(n)];
+            EXPECT_EQ(bonds[std::size_t(n)], std::to_string(n + 1) + " " + std::to_string(n + 1) + " " +
+                                                 std::to_string(b.i + 1) + " " + std::to_string(b.j + 1));
+        }
+        for (std::size_t n = 0; n < m.native.size(); ++n)
+            EXPECT_EQ(bonds[std::size_t(nbond) + n], std::to_string(nbond + n + 1) + " " + std::to_string(nbond + 1) +
+                                                         " " + std::to_string(m.native[n].i + 1) + " " +
+                                                         std::to_string(m.native[n].j + 1));
+    }
+}
+
+} // namespace
+} // namespace quenlix::test
