@@ -149,8 +149,16 @@ LammpsCommand parse_lammps_command_line(int argc, char** argv)
         o.model_version = 2009;
     else
         return usage_error("MODEL must be 2007 or 2009, not '" + operands[3] + "'");
-    if (o.base.empty())
+    const bool base_given = !o.base.empty();
+    if (!base_given)
         o.base = o.seqfile;
+    // The script names the data and pair files by their file names, as
+    // words of LAMMPS commands: no blank, quote, comment or variable sign.
+    const std::string file_name = o.base.substr(o.base.rfind('/') + 1);
+    if (file_name.find_first_of(" \t\n\r\f\v\"'#$&") != std::string::npos)
+        return usage_error(std::string(base_given ? "--output" : "SEQFILE") + ": a LAMMPS input script cannot name '" +
+                           file_name + "' (blanks, quotes, '#', '$' and '&' are not allowed)" +
+                           (base_given ? "" : "; name the files with -o BASE"));
     return command;
 }
 

@@ -66,9 +66,15 @@ LammpsSolution solution_of(const RunSettings& s)
     return LammpsSolution{s.model_version, s.temperature, s.salt_molar, s.dielectric, s.debye_length};
 }
 
+// One line for the head of each file: control characters of the file name
+// shown as '?'.
 std::string title_of(const LammpsOptions& o, int nbp, const char* version)
 {
-    return "coarse-grain DNA duplex of " + o.seqfile + ", " + std::to_string(nbp) + " bp, model " +
+    std::string name = o.seqfile;
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '?';
+    return "coarse-grain DNA duplex of " + name + ", " + std::to_string(nbp) + " bp, model " +
            std::to_string(o.model_version) + ", " + shortest(o.temperature) + " K, " + shortest(o.salt_mM) +
            " mM Na+ (quenlix-lammps " + version + ")";
 }

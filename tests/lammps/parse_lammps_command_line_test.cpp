@@ -34,6 +34,7 @@ TEST(ParseLammpsCommandLine, OperandsAndOptions)
         {{"seq", "310", "-20", "2007", "--output=b", "--param", "p/x.param"}, "b", "p/x.param", 310, -20, 2007},
         {{"-ob", "--param=q", "-o", "c", "seq", "1e2", "1.5e2", "2009"}, "c", "q", 100, 150, 2009},
         {{"--", "-seq", "300", "100", "2009"}, "-seq", "coarse_grain.param", 300, 100, 2009},
+        {{"-o", "my runs/b", "my seq", "300", "100", "2009"}, "my runs/b", "coarse_grain.param", 300, 100, 2009},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -74,6 +75,11 @@ TEST(ParseLammpsCommandLine, ErrorsNameTheArgument)
         {{"--help=yes"}, "option '--help' takes no value"},
         {{"-o", "dir/", "seq", "300", "100", "2009"}, "--output: 'dir/' names a directory, not a base name"},
         {{"", "300", "100", "2009"}, "empty sequence file name"},
+        {{"my seq", "300", "100", "2009"},
+         "SEQFILE: a LAMMPS input script cannot name 'my seq' (blanks, quotes, '#', '$' and '&' are not allowed); "
+         "name the files with -o BASE"},
+        {{"-o", "runs/a$b", "seq", "300", "100", "2009"},
+         "--output: a LAMMPS input script cannot name 'a$b' (blanks, quotes, '#', '$' and '&' are not allowed)"},
     };
     for (const Case& c : cases) {
         LammpsCommand r = parse(c.args);
