@@ -38,6 +38,12 @@ set(QUENLIX_TEST_SOURCES
   tests/frames/read_crd_frame_test.cpp
   tests/frames/read_lammps_frame_test.cpp
   tests/frames/read_pdb_frame_test.cpp
+  tests/lammps/map_to_lammps_test.cpp
+  tests/lammps/parse_lammps_command_line_test.cpp
+  tests/lammps/run_lammps_test.cpp
+  tests/lammps/write_lammps_data_test.cpp
+  tests/lammps/write_lammps_input_test.cpp
+  tests/lammps/write_lammps_pairs_test.cpp
   tests/layout/include_layers_test.cpp
   tests/reliability/allocation_faults_test.cpp
   tests/reliability/determinism_test.cpp

@@ -11,6 +11,7 @@ namespace quenlix {
 
 struct ContactTables;
 struct Parameters;
+struct Solution;
 struct SystemState;
 
 // Statuses of quenlix-lammps besides those the run's stages end with.
@@ -44,15 +45,6 @@ struct LammpsCommand {
     LammpsAction action = LammpsAction::run;
     LammpsOptions options;
     std::string error; // for usage_error: what is wrong, without the program name
-};
-
-// The solution of the condition the files are written for.
-struct LammpsSolution {
-    int model_version = 0;    // 2007 or 2009
-    double temperature = 0;   // K
-    double salt_molar = 0;    // mol/L
-    double dielectric = 0;    // relative permittivity
-    double debye_length = 0;  // Å
 };
 
 // One site: LAMMPS atom id is its index + 1, molecule id its strand + 1.
@@ -132,12 +124,14 @@ struct LammpsModel {
 LammpsCommand parse_lammps_command_line(int argc, char** argv);
 std::string lammps_help_text();
 
-// The model of a set-up duplex in LAMMPS terms. Reads the parameter file's
-// masses, the system's sites, bonded lists and pair table,
-// and the contact table; fails with lammps_exit_unmappable for a native
-// contact that would keep its electrostatics.
+// The model of a set-up duplex in LAMMPS terms, for the condition
+// `solution`. Reads the parameter file's masses, the system's sites, charges,
+// bonded lists, strands and pair table, and the contact table with its
+// energy unit; fails with lammps_exit_unmappable for a native contact that
+// would keep its electrostatics, a site type without a LAMMPS type or one
+// without a positive mass.
 LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
-                          const LammpsSolution& solution);
+                          const Solution& solution);
 
 // The three files' texts. `file_base` is the base name the script refers to
 // its other files by (they lie in the directory it is run in).

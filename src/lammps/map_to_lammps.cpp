@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstddef>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "contacts/contacts.h"
 #include "forcefield/forcefield.h"
 #include "lammps/lammps.h"
-#include "run/fail.h"
+#include "core/fail.h"
+#include "energy/solution.h"
 
 namespace quenlix {
 
@@ -38,28 +40,35 @@ double solvent_depth(double eps, double salt_molar, double shorter_strand)
     return fsalt * (0.504982 * eps) * length_factor;
 }
 
-// The tables of the duplex's one box: the single place that knows how the
-// system state and the contact table hold them.
+// The tables of the duplex that the mapping reads: the listed sites and
+// bonded terms, the per-site records and residues, and the contact table.
 struct BoxView {
-    const std::vector<Atom>& atom;
-    const std::vector<SiteParams>& pott;
-    const std::vector<Residue>& residue;
-    const std::vector<Bond>& bond;
-    const std::vector<Bend>& bend;
-    const std::vector<Torsion>& tors;
-    int nsite;
-    int nbond, nbend, ntors;
+    std::span<const Atom> atom;
+    std::span<const SiteParams> pott;
+    std::span<const Residue> residue;
+    std::span<const MolType> mol;
+    std::span<const Bond> bond;
+    std::span<const Bend> bend;
+    std::span<const Torsion> tors;
+    std::span<const LjPair> ljset;
     double rc2;                            // Å²
-    const std::vector<ContactEntry>& xint;
-    int xint_count;
+    std::span<const ContactEntry> xint;    // the filed entries, without the spare ones
     double epsilon;                        // kJ/mol
 };
 
 BoxView box_view(const SystemState& sys, const ContactTables& contacts)
 {
-    return BoxView{sys.atom[0],  sys.pott[0],     sys.residue[0],     sys.bond[0],        sys.bend[0],
-                   sys.tors[0],  sys.box[0].nsite, sys.nbond[0],      sys.nbend[0],       sys.ntors[0],
-                   sys.box[0].rc2, contacts.xint[0], contacts.xintN[0], contacts.golik[0].epsilon};
+    return BoxView{.atom = site_list(sys),
+                   .pott = sys.pott,
+                   .residue = sys.residue,
+                   .mol = sys.mol,
+                   .bond = bond_list(sys),
+                   .bend = bend_list(sys),
+                   .tors = torsion_list(sys),
+                   .ljset = sys.ljset,
+                   .rc2 = sys.box.rc2,
+                   .xint = {contacts.xint.data(), listed_count(contacts.xintN, contacts.xint.size())},
+                   .epsilon = contacts.golik.epsilon};
 }
 
 // The model's site type of a LAMMPS type.
@@ -69,16 +78,16 @@ double degrees(double radians) { return radians * (180.0 / std::numbers::pi); }
 
 void map_sites(const BoxView& box, LammpsModel& m)
 {
-    m.site.resize(std::size_t(box.nsite));
-    for (int s = 0; s < box.nsite; ++s) {
-        const Atom& a = box.atom[std::size_t(s)];
-        LammpsSite& out = m.site[std::size_t(s)];
+    m.site.resize(box.atom.size());
+    for (std::size_t s = 0; s < box.atom.size(); ++s) {
+        const Atom& a = box.atom[s];
+        LammpsSite& out = m.site[s];
         out.molecule = a.imol + 1;
         out.type = a.type == lammps_type_sugar && a.imol == 1 ? lammps_type_sugar_second : a.type;
         if (out.type < 1 || out.type > lammps_type_count)
-            fail(lammps_exit_unmappable, "quenlix-lammps: site %d has type %d, which has no LAMMPS type\n", s + 1,
+            fail(lammps_exit_unmappable, "quenlix-lammps: site %zu has type %d, which has no LAMMPS type\n", s + 1,
                  a.type);
-        out.charge = box.pott[std::size_t(s)].charge;
+        out.charge = box.pott[s].charge;
         out.x = a.x;
         out.y = a.y;
         out.z = a.z;
@@ -102,22 +111,16 @@ void map_masses(const Parameters& params, LammpsModel& m)
 void map_bonded(const BoxView& box, bool model_2009, LammpsModel& m)
 {
     const double eps = box.epsilon;
-    for (int n = 0; n < box.nbond; ++n) {
-        const Bond& b = box.bond[std::size_t(n)];
+    for (const Bond& b : box.bond)
         m.bond.push_back(LammpsBond{b.i, b.j, b.r0, bond_k2(eps) * kj_to_kcal, bond_k4(eps) * kj_to_kcal});
-    }
-    for (int n = 0; n < box.nbend; ++n) {
-        const Bend& b = box.bend[std::size_t(n)];
+    for (const Bend& b : box.bend)
         m.angle.push_back(LammpsAngle{b.i, b.j, b.k, bend_k(eps, model_2009) * kj_to_kcal, degrees(b.theta0)});
-    }
     // The model's k (1 + cos(φ − δ)) with δ the native angle plus half a
     // turn is K1 (1 − cos(φ − φ1)) with φ1 = δ − 180°; both measure φ with
     // the same sign and trans at ±180°.
-    for (int n = 0; n < box.ntors; ++n) {
-        const Torsion& t = box.tors[std::size_t(n)];
+    for (const Torsion& t : box.tors)
         m.dihedral.push_back(LammpsDihedral{t.i, t.j, t.k, t.l, torsion_k(eps, model_2009) * kj_to_kcal,
                                             degrees(t.delta[0] - std::numbers::pi)});
-    }
 }
 
 // Natives of the first kind keep their electrostatics in the model; as
@@ -127,9 +130,8 @@ void map_natives(const BoxView& box, LammpsModel& m)
 {
     const double eps = box.epsilon * kj_to_kcal;
     const double inv_rc2 = 1.0 / box.rc2;
-    for (int n = 0; n < box.xint_count; ++n) {
-        const ContactEntry& e = box.xint[std::size_t(n)];
-        if (e.kind != contact_native && e.kind != contact_native_no_elec)
+    for (const ContactEntry& e : box.xint) {
+        if (!is_native_contact(e.kind))
             continue;
         if (e.kind == contact_native &&
             box.pott[std::size_t(e.first)].charge * box.pott[std::size_t(e.second)].charge != 0.0)
@@ -145,20 +147,19 @@ void map_natives(const BoxView& box, LammpsModel& m)
 }
 
 // The residue count of the shorter strand, as the solvent-induced term reads it.
-double shorter_strand(const SystemState& sys, const BoxView& box)
+double shorter_strand(const BoxView& box)
 {
     int shortest = 0;
     bool found = false;
-    for (int s = 0; s < box.nsite; ++s) {
-        const Atom& a = box.atom[std::size_t(s)];
-        const int nres = sys.mol[std::size_t(box.residue[std::size_t(a.resid)].imol)].nres;
+    for (const Atom& a : box.atom) {
+        const int nres = box.mol[std::size_t(box.residue[std::size_t(a.resid)].imol)].nres;
         shortest = found ? std::min(shortest, nres) : nres;
         found = true;
     }
     return double(shortest);
 }
 
-void map_type_pairs(const SystemState& sys, const BoxView& box, const LammpsSolution& solution, LammpsModel& m)
+void map_type_pairs(const BoxView& box, const Solution& solution, LammpsModel& m)
 {
     const bool model_2009 = solution.model_version == 2009;
     const double eps = box.epsilon;
@@ -166,11 +167,11 @@ void map_type_pairs(const SystemState& sys, const BoxView& box, const LammpsSolu
     for (const LammpsSite& s : m.site)
         if (s.charge != 0.0)
             charged[std::size_t(s.type)] = true;
-    const double solvent_d0 = model_2009 ? solvent_depth(eps, solution.salt_molar, shorter_strand(sys, box)) : 0.0;
+    const double solvent_d0 = model_2009 ? solvent_depth(eps, solution.salt_molar, shorter_strand(box)) : 0.0;
 
     for (int ti = 1; ti <= lammps_type_count; ++ti) {
         for (int tj = ti; tj <= lammps_type_count; ++tj) {
-            const LjPair& p = ljset_at(sys, model_type(ti), model_type(tj));
+            const LjPair& p = ljset_at(box.ljset, model_type(ti), model_type(tj));
             LammpsTypePair out;
             out.ti = ti;
             out.tj = tj;
@@ -221,7 +222,7 @@ void map_type_pairs(const SystemState& sys, const BoxView& box, const LammpsSolu
 } // namespace
 
 LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
-                          const LammpsSolution& solution)
+                          const Solution& solution)
 {
     const BoxView box = box_view(sys, contacts);
     const bool model_2009 = solution.model_version == 2009;
@@ -235,7 +236,7 @@ LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, cons
     map_masses(params, m);
     map_bonded(box, model_2009, m);
     map_natives(box, m);
-    map_type_pairs(sys, box, solution, m);
+    map_type_pairs(box, solution, m);
     return m;
 }
 

@@ -6,10 +6,13 @@
 #include <new>
 #include <string>
 
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "core/process.h"
+#include "energy/solution.h"
 #include "lammps/lammps.h"
-#include "run/exit_status.h"
-#include "run/run.h"
-#include "run/run_state.h"
+#include "pipeline/pipeline.h"
+#include "pipeline/run_state.h"
 
 namespace quenlix {
 
@@ -31,7 +34,7 @@ std::string would_be(double v, const char* unit)
 }
 
 // Why quenlix would refuse the condition, or "" if it has physical constants.
-std::string condition_problem(const RunSettings& s)
+std::string condition_problem(const Solution& s)
 {
     switch (solution_fault(s)) {
     case SolutionFault::none:
@@ -58,12 +61,6 @@ std::string file_name_of(const std::string& path)
 {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The driver's one reading of the solution constants.
-LammpsSolution solution_of(const RunSettings& s)
-{
-    return LammpsSolution{s.model_version, s.temperature, s.salt_molar, s.dielectric, s.debye_length};
 }
 
 // One line for the head of each file: control characters of the file name
@@ -107,11 +104,9 @@ int lammps(int argc, char** argv, const char* version)
     RunSettings& s = run.settings;
     s.filename = o.seqfile;
     s.parfile = o.parfile;
-    s.model_version = o.model_version;
-    s.temperature = o.temperature;
-    s.salt_molar = o.salt_mM * 0.001; // mmol/L to mol/L, as quenlix converts it
-    set_solution_constants(run);
-    const std::string problem = condition_problem(s);
+    // mmol/L to mol/L, as quenlix converts it
+    s.solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version);
+    const std::string problem = condition_problem(s.solution);
     if (!problem.empty()) {
         std::fprintf(stderr, "quenlix-lammps: refused condition temperature %s K, salt %s mM: %s\n",
                      shortest(o.temperature).c_str(), shortest(o.salt_mM).c_str(), problem.c_str());
@@ -123,18 +118,9 @@ int lammps(int argc, char** argv, const char* version)
         return lammps_exit_output;
     }
 
-    // Standard output carries the list of files alone: the stages' messages
-    // (the texts of quenlix) are sent to standard error.
-    std::fflush(stdout);
-    const int out_fd = ::dup(STDOUT_FILENO);
-    if (out_fd < 0 || ::dup2(STDERR_FILENO, STDOUT_FILENO) < 0) {
-        std::fprintf(stderr, "quenlix-lammps: cannot write standard output\n");
-        return lammps_exit_output;
-    }
-
     build_structure(run);
     set_up_energy(run);
-    LammpsModel model = map_to_lammps(run.params, run.sys, run.contacts, solution_of(s));
+    LammpsModel model = map_to_lammps(run.params, run.sys, run.contacts, s.solution);
     model.title = title_of(o, run.built.nbp, version);
 
     const std::string file_base = file_name_of(o.base);
@@ -150,7 +136,7 @@ int lammps(int argc, char** argv, const char* version)
         }
         listing += path + "\n";
     }
-    if (::write(out_fd, listing.data(), listing.size()) != ssize_t(listing.size())) {
+    if (std::fputs(listing.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "quenlix-lammps: cannot write standard output\n");
         return lammps_exit_output;
     }
@@ -161,8 +147,14 @@ int lammps(int argc, char** argv, const char* version)
 
 int run_lammps(int argc, char** argv, const char* version)
 {
+    prepare_process();
     try {
         return lammps(argc, argv, version);
+    } catch (const Failure& failure) {
+        // The stages' messages are the texts of quenlix, on standard error so
+        // that standard output carries the list of files alone.
+        std::fputs(failure.message.c_str(), stderr);
+        return failure.status;
     } catch (const std::bad_alloc&) {
         std::fprintf(stderr, "ERROR: cannot allocate memory for the LAMMPS files\n");
         return exit_no_memory;

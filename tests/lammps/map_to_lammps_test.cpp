@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <string>
@@ -20,13 +19,10 @@
 namespace quenlix::test {
 namespace {
 
-LammpsSolution solution_of(const RunState& run)
+LammpsModel mapped(const RunState& run)
 {
-    const RunSettings& s = run.settings;
-    return LammpsSolution{s.model_version, s.temperature, s.salt_molar, s.dielectric, s.debye_length};
+    return map_to_lammps(run.params, run.sys, run.contacts, run.settings.solution);
 }
-
-LammpsModel mapped(const RunState& run) { return map_to_lammps(run.params, run.sys, run.contacts, solution_of(run)); }
 
 struct EnergyCase {
     const char* name;
@@ -55,8 +51,8 @@ TEST_P(LammpsEnergy, EqualsTheModelTermByTerm)
     std::mt19937 random(20261222);
     std::uniform_real_distribution<double> shift(-c.amplitude, c.amplitude);
     std::vector<Position> at;
-    for (int s = 0; s < run.sys.box[0].nsite; ++s) {
-        Atom& a = run.sys.atom[0][std::size_t(s)];
+    for (int s = 0; s < run.sys.box.nsite; ++s) {
+        Atom& a = run.sys.atom[std::size_t(s)];
         if (c.amplitude > 0) {
             a.x += shift(random);
             a.y += shift(random);
@@ -64,10 +60,10 @@ TEST_P(LammpsEnergy, EqualsTheModelTermByTerm)
         }
         at.push_back(Position{a.x, a.y, a.z});
     }
-    build_nlist(run, 0);
-    compute_energy(run, 0);
-    sum_energy(run, 0);
-    const BoxEnergy& want = run.energy[0];
+    list_neighbours(run);
+    compute_energy(run.sys, epsilon_of(run), run.settings.solution, run.energy);
+    sum_energy(run.energy);
+    const BoxEnergy& want = run.energy;
     const BoxEnergy got = lammps_reference_energy(model, at);
 
     struct Term {
@@ -150,9 +146,9 @@ TEST(MapToLammps, NativesAndSiteTypes)
     const RunState run = built_duplex(dir, "ACGTTGCAAGCT", 2009);
     const LammpsModel m = mapped(run);
     std::size_t next = 0;
-    for (int n = 0; n < run.contacts.xintN[0]; ++n) {
-        const ContactEntry& e = run.contacts.xint[0][std::size_t(n)];
-        if (e.kind != contact_native && e.kind != contact_native_no_elec)
+    for (int n = 0; n < run.contacts.xintN; ++n) {
+        const ContactEntry& e = run.contacts.xint[std::size_t(n)];
+        if (!is_native_contact(e.kind))
             continue;
         ASSERT_LT(next, m.native.size());
         EXPECT_EQ(m.native[next].i, e.first);
@@ -163,54 +159,49 @@ TEST(MapToLammps, NativesAndSiteTypes)
     EXPECT_EQ(next, m.native.size());
     EXPECT_GT(next, 0u);
     for (std::size_t s = 0; s < m.site.size(); ++s) {
-        const Atom& a = run.sys.atom[0][s];
+        const Atom& a = run.sys.atom[s];
         EXPECT_EQ(m.site[s].type, a.type == 2 && a.imol == 1 ? lammps_type_sugar_second : a.type) << s;
         EXPECT_EQ(m.site[s].molecule, a.imol + 1);
     }
 }
 
-TEST(MapToLammpsDeathTest, ChargedNativeOfTheFirstKindIsRefused)
+TEST(MapToLammps, ChargedNativeOfTheFirstKindIsRefused)
 {
     ScratchDir dir;
     RunState run = built_duplex(dir, "ACGTTGCAAGCT", 2007);
     const ContactEntry* native = nullptr;
-    for (const ContactEntry& e : run.contacts.xint[0])
+    for (const ContactEntry& e : run.contacts.xint)
         if (e.kind == contact_native) {
             native = &e;
             break;
         }
     ASSERT_NE(native, nullptr);
     // Natives of the second kind carry no electrostatics: a charge on them is mapped.
-    for (const ContactEntry& e : run.contacts.xint[0])
+    for (const ContactEntry& e : run.contacts.xint)
         if (e.kind == contact_native_no_elec) {
             RunState charged = run;
-            charged.sys.pott[0][std::size_t(e.first)].charge = -1;
-            charged.sys.pott[0][std::size_t(e.second)].charge = -1;
-            EXPECT_EXIT(
-                {
-                    mapped(charged);
-                    std::exit(0);
-                },
-                ::testing::ExitedWithCode(0), "");
+            charged.sys.pott[std::size_t(e.first)].charge = -1;
+            charged.sys.pott[std::size_t(e.second)].charge = -1;
+            EXPECT_NO_THROW(mapped(charged));
             break;
         }
-    run.sys.pott[0][std::size_t(native->first)].charge = 0.5;
-    run.sys.pott[0][std::size_t(native->second)].charge = -1;
+    run.sys.pott[std::size_t(native->first)].charge = 0.5;
+    run.sys.pott[std::size_t(native->second)].charge = -1;
     const std::string message = "quenlix-lammps: the native contact of sites " + std::to_string(native->first + 1) +
                                 " and " + std::to_string(native->second + 1) +
                                 " carries charge; LAMMPS would lose its electrostatics\n";
-    EXPECT_EXIT_STDOUT(mapped(run), lammps_exit_unmappable, exactly(message));
+    EXPECT_FAILURE(mapped(run), lammps_exit_unmappable, exactly(message));
 }
 
-TEST(MapToLammpsDeathTest, SiteTypeWithoutMassIsRefused)
+TEST(MapToLammps, SiteTypeWithoutMassIsRefused)
 {
     ScratchDir dir;
     RunState run = built_duplex(dir, "ACGTTGCAAGCT", 2009);
     for (AtomType& a : run.params.atom_type)
         if (a.type == 4)
             a.mass = 0;
-    EXPECT_EXIT_STDOUT(mapped(run), lammps_exit_unmappable,
-                       exactly("quenlix-lammps: site type 4 has no positive mass in the parameter file\n"));
+    EXPECT_FAILURE(mapped(run), lammps_exit_unmappable,
+                   exactly("quenlix-lammps: site type 4 has no positive mass in the parameter file\n"));
 }
 
 } // namespace

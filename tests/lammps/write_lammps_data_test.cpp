@@ -92,31 +92,29 @@ TEST(WriteLammpsData, BuiltDuplexReadsBackToTheSetUp)
         SCOPED_TRACE(model);
         ScratchDir dir;
         const RunState run = built_duplex(dir, "ACGTTGCAAGCT", model);
-        const RunSettings& s = run.settings;
-        const LammpsModel m = map_to_lammps(run.params, run.sys, run.contacts,
-                                            LammpsSolution{model, s.temperature, s.salt_molar, s.dielectric, s.debye_length});
+        const LammpsModel m = map_to_lammps(run.params, run.sys, run.contacts, run.settings.solution);
         const DataFile d = parse_data_file(lammps_data_text(m));
-        const int nsite = run.sys.box[0].nsite;
-        const int nbond = run.sys.nbond[0];
+        const int nsite = run.sys.box.nsite;
+        const int nbond = run.sys.nbond;
         EXPECT_EQ(header_count(d, "atoms"), nsite);
         EXPECT_EQ(header_count(d, "bonds"), long(d.section.at("Bonds").size()));
         EXPECT_EQ(header_count(d, "bonds"), long(nbond + m.native.size()));
         EXPECT_EQ(header_count(d, "bond types"), nbond + 1);
-        EXPECT_EQ(header_count(d, "angles"), run.sys.nbend[0]);
-        EXPECT_EQ(header_count(d, "angle types"), run.sys.nbend[0]);
-        EXPECT_EQ(header_count(d, "dihedrals"), run.sys.ntors[0]);
+        EXPECT_EQ(header_count(d, "angles"), run.sys.nbend);
+        EXPECT_EQ(header_count(d, "angle types"), run.sys.nbend);
+        EXPECT_EQ(header_count(d, "dihedrals"), run.sys.ntors);
         EXPECT_EQ(header_count(d, "dihedral types"), long(d.section.at("Dihedral Coeffs").size()));
 
         const std::vector<std::string>& atoms = d.section.at("Atoms");
         ASSERT_EQ(atoms.size(), std::size_t(nsite));
         for (int n = 0; n < nsite; ++n) {
-            const Atom& a = run.sys.atom[0][std::size_t(n)];
+            const Atom& a = run.sys.atom[std::size_t(n)];
             const std::vector<std::string> w = words_of(atoms[std::size_t(n)]);
             ASSERT_EQ(w.size(), 7u);
             EXPECT_TRUE(same_bits(read_double(w[4]), a.x) && same_bits(read_double(w[5]), a.y) &&
                         same_bits(read_double(w[6]), a.z))
                 << atoms[std::size_t(n)];
-            EXPECT_EQ(read_double(w[3]), run.sys.pott[0][std::size_t(n)].charge);
+            EXPECT_EQ(read_double(w[3]), run.sys.pott[std::size_t(n)].charge);
         }
 
         const std::vector<std::string>& coeffs = d.section.at("Bond Coeffs");
@@ -124,7 +122,7 @@ TEST(WriteLammpsData, BuiltDuplexReadsBackToTheSetUp)
         ASSERT_EQ(coeffs.size(), std::size_t(nbond + 1));
         EXPECT_EQ(coeffs.back(), std::to_string(nbond + 1) + " zero");
         for (int n = 0; n < nbond; ++n) {
-            const Bond& b = run.sys.bond[0][std::size_t(n)];
+            const Bond& b = run.sys.bond[std::size_t(n)];
             const std::vector<std::string> c = words_of(coeffs[std::size_t(n)]);
             ASSERT_EQ(c.size(), 6u);
             EXPECT_EQ(c[1], "class2");

@@ -16,9 +16,7 @@ namespace {
 LammpsModel built_model(const ScratchDir& dir, int model)
 {
     const RunState run = built_duplex(dir, "ACGTTGCAAGCT", model, 310, 150);
-    const RunSettings& s = run.settings;
-    return map_to_lammps(run.params, run.sys, run.contacts,
-                         LammpsSolution{model, s.temperature, s.salt_molar, s.dielectric, s.debye_length});
+    return map_to_lammps(run.params, run.sys, run.contacts, run.settings.solution);
 }
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& start)
