@@ -3,12 +3,13 @@
 
 #include "core/geometry.h"
 #include "energy/energy.h"
+#include "energy/model_constants.h"
 
 namespace quenlix {
 
 double bend_energy(std::span<const Bend> bends, std::span<const Atom> sites, double epsilon, int model_version)
 {
-    const double ktheta = model_version == 2009 ? 1400.0 * epsilon : 200.0 * epsilon; // kJ/mol/rad²
+    const double ktheta = bend_k(epsilon, model_version); // kJ/mol/rad²
 
     double energy = 0;
     for (const Bend& b : bends) {

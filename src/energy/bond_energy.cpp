@@ -4,13 +4,14 @@
 
 #include "core/geometry.h"
 #include "energy/energy.h"
+#include "energy/model_constants.h"
 
 namespace quenlix {
 
 double bond_energy(std::span<const Bond> bonds, std::span<const Atom> sites, double epsilon)
 {
-    const double k2 = epsilon;         // kJ/mol/Å²
-    const double k4 = 100.0 * epsilon; // kJ/mol/Å⁴
+    const double k2 = bond_k2(epsilon);
+    const double k4 = bond_k4(epsilon);
 
     double energy = 0;
     for (const Bond& b : bonds) {

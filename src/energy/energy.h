@@ -86,8 +86,8 @@ struct ChargedPair {
 
 // A pair that receives the solvent-induced term (model 2009).
 struct SolventPair {
-    double length_factor = 0; // 1 - 1/(1.40418 - 0.268231 n), n the shorter strand's residue count
-    double shape = 0;         // (1 - R)² - 1 at the pair's distance, R = exp(-0.1875 (r - 13.38))
+    double length_factor = 0; // strand_length_factor(n), n the shorter strand's residue count
+    double shape = 0;         // (1 - R)² - 1 at the pair's distance, R = exp(-solvent_alpha (r - solvent_r0))
 };
 
 // The pairs of the box that carry a term depending on the solution

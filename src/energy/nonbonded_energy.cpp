@@ -11,38 +11,16 @@
 #include "core/exit_status.h"
 #include "core/fail.h"
 #include "energy/energy.h"
+#include "energy/model_constants.h"
 
 namespace quenlix {
 
 namespace {
 
-// Electrostatic factor in kJ·Å/mol: Coulomb constant (J·Å/C²), elementary
-// charge squared, Avogadro's number, J to kJ, multiplied in this order.
-constexpr double coulomb_factor = 8.987551789e19 * 1.602176462e-19 * 1.602176462e-19 * 6.022045e23 * 0.001;
-
-constexpr double sigma2_at = 8.41116004;              // Å², adenine-thymine pairing (2.9002 Å)
-constexpr double sigma2_gc = 8.23345636;              // Å², guanine-cytosine pairing (2.8694 Å)
-constexpr double sigma2_contact = 0.7937005259840997; // Å², 2^(-1/3): mismatched bases repel within 1 Å
-constexpr double solvent_r0 = 13.38;                  // Å, position of the solvent-induced well
-constexpr double solvent_alpha = 0.1875;              // 1/Å, its steepness
-
 double nonbonded_total(const NonbondedSums& s)
 {
     return s.e_solvent + (s.e_electrostatic + (s.e_base_pairing + (s.e_excluded_volume + s.e_stacking)));
 }
-
-// Depth unit of the solvent-induced term, 0 under model 2007.
-double solvent_epsilon(int model_version, double eps) { return model_version == 2009 ? 0.504982 * eps : 0.0; }
-
-// Salt factor of the solvent-induced term at `salt_molar` mol/L, 0 under model 2007.
-double salt_factor(int model_version, double salt_molar)
-{
-    const double c = salt_molar;
-    return model_version == 2009 ? 0.474876 * (1.0 + 1.0 / (10.9553 * c + 0.148378)) : 0.0;
-}
-
-// Length dependence of the solvent-induced depth for strands of n residues.
-double strand_length_factor(double n) { return 1.0 - 1.0 / (1.40418 - 0.268231 * n); }
 
 // Shape of the solvent-induced well at r Å: zero far out, -1 at its position.
 double solvent_shape(double r)
@@ -96,8 +74,8 @@ NonbondedSums nonbonded_pass(const NonbondedInputs& in)
     const bool model_2009 = cond.model_version == 2009;
 
     const double eps = in.epsilon;
-    const double eps_at = model_2009 ? 2.0 * eps : (4.0 * eps + 4.0 * eps) / 3.0;
-    const double eps_gc = model_2009 ? 2.532 * eps : 4.0 * eps;
+    const double eps_at = pairing_epsilon_at(eps, cond.model_version);
+    const double eps_gc = pairing_epsilon_gc(eps, cond.model_version);
     const double eps_sol = solvent_epsilon(cond.model_version, eps);
     const double fsalt = salt_factor(cond.model_version, cond.salt_molar);
     const double inv_rc2 = 1.0 / rc2;

@@ -4,13 +4,14 @@
 
 #include "core/geometry.h"
 #include "energy/energy.h"
+#include "energy/model_constants.h"
 
 namespace quenlix {
 
 double torsion_energy(std::span<const Torsion> torsions, std::span<const Atom> sites, double epsilon,
                       int model_version)
 {
-    const double kphi = model_version == 2009 ? 28.0 * epsilon : 4.0 * epsilon; // kJ/mol
+    const double kphi = torsion_k(epsilon, model_version); // kJ/mol
 
     double energy = 0;
     for (const Torsion& t : torsions) {

@@ -8,36 +8,24 @@
 #include <vector>
 
 #include "contacts/contacts.h"
+#include "core/fail.h"
+#include "energy/model_constants.h"
+#include "energy/solution.h"
 #include "forcefield/forcefield.h"
 #include "lammps/lammps.h"
-#include "core/fail.h"
-#include "energy/solution.h"
 
 namespace quenlix {
 
 namespace {
 
-// The model's constants, as the energy terms use them (kJ/mol, Å). The
-// native-state and perturbed comparisons with LAMMPS check each of them.
 constexpr double kj_to_kcal = 1 / 4.184;
-constexpr double coulomb_factor = 8.987551789e19 * 1.602176462e-19 * 1.602176462e-19 * 6.022045e23 * 0.001;
-constexpr double sigma2_at = 8.41116004;              // Å², adenine-thymine pairing
-constexpr double sigma2_gc = 8.23345636;              // Å², guanine-cytosine pairing
-constexpr double sigma2_contact = 0.7937005259840997; // Å², mismatched bases: repulsion within 1 Å
-constexpr double solvent_r0 = 13.38;                  // Å
-constexpr double solvent_alpha = 0.1875;              // 1/Å
 
-double bond_k2(double eps) { return eps; }
-double bond_k4(double eps) { return 100.0 * eps; }
-double bend_k(double eps, bool model_2009) { return model_2009 ? 1400.0 * eps : 200.0 * eps; }
-double torsion_k(double eps, bool model_2009) { return model_2009 ? 28.0 * eps : 4.0 * eps; }
-double pairing_eps_at(double eps, bool model_2009) { return model_2009 ? 2.0 * eps : (4.0 * eps + 4.0 * eps) / 3.0; }
-double pairing_eps_gc(double eps, bool model_2009) { return model_2009 ? 2.532 * eps : 4.0 * eps; }
-double solvent_depth(double eps, double salt_molar, double shorter_strand)
+// The depth of the solvent-induced well of the duplex's sugar pairs, kJ/mol,
+// grouped as the energy term groups it.
+double solvent_depth(double eps, int model_version, double salt_molar, double shorter_strand)
 {
-    const double fsalt = 0.474876 * (1.0 + 1.0 / (10.9553 * salt_molar + 0.148378));
-    const double length_factor = 1.0 - 1.0 / (1.40418 - 0.268231 * shorter_strand);
-    return fsalt * (0.504982 * eps) * length_factor;
+    return salt_factor(model_version, salt_molar) * solvent_epsilon(model_version, eps) *
+           strand_length_factor(shorter_strand);
 }
 
 // The tables of the duplex that the mapping reads: the listed sites and
@@ -108,18 +96,18 @@ void map_masses(const Parameters& params, LammpsModel& m)
     }
 }
 
-void map_bonded(const BoxView& box, bool model_2009, LammpsModel& m)
+void map_bonded(const BoxView& box, int model_version, LammpsModel& m)
 {
     const double eps = box.epsilon;
     for (const Bond& b : box.bond)
         m.bond.push_back(LammpsBond{b.i, b.j, b.r0, bond_k2(eps) * kj_to_kcal, bond_k4(eps) * kj_to_kcal});
     for (const Bend& b : box.bend)
-        m.angle.push_back(LammpsAngle{b.i, b.j, b.k, bend_k(eps, model_2009) * kj_to_kcal, degrees(b.theta0)});
+        m.angle.push_back(LammpsAngle{b.i, b.j, b.k, bend_k(eps, model_version) * kj_to_kcal, degrees(b.theta0)});
     // The model's k (1 + cos(φ − δ)) with δ the native angle plus half a
     // turn is K1 (1 − cos(φ − φ1)) with φ1 = δ − 180°; both measure φ with
     // the same sign and trans at ±180°.
     for (const Torsion& t : box.tors)
-        m.dihedral.push_back(LammpsDihedral{t.i, t.j, t.k, t.l, torsion_k(eps, model_2009) * kj_to_kcal,
+        m.dihedral.push_back(LammpsDihedral{t.i, t.j, t.k, t.l, torsion_k(eps, model_version) * kj_to_kcal,
                                             degrees(t.delta[0] - std::numbers::pi)});
 }
 
@@ -167,7 +155,7 @@ void map_type_pairs(const BoxView& box, const Solution& solution, LammpsModel& m
     for (const LammpsSite& s : m.site)
         if (s.charge != 0.0)
             charged[std::size_t(s.type)] = true;
-    const double solvent_d0 = model_2009 ? solvent_depth(eps, solution.salt_molar, shorter_strand(box)) : 0.0;
+    const double solvent_d0 = solvent_depth(eps, solution.model_version, solution.salt_molar, shorter_strand(box));
 
     for (int ti = 1; ti <= lammps_type_count; ++ti) {
         for (int tj = ti; tj <= lammps_type_count; ++tj) {
@@ -185,12 +173,12 @@ void map_type_pairs(const BoxView& box, const Solution& solution, LammpsModel& m
             switch (p.kind) {
             case contact_pair_at:
                 out.pairing = true;
-                out.pair_e0 = 4.0 * pairing_eps_at(eps, model_2009) * kj_to_kcal;
+                out.pair_e0 = 4.0 * pairing_epsilon_at(eps, solution.model_version) * kj_to_kcal;
                 out.pair_r0 = std::sqrt(sigma2_at);
                 break;
             case contact_pair_gc:
                 out.pairing = true;
-                out.pair_e0 = 4.0 * pairing_eps_gc(eps, model_2009) * kj_to_kcal;
+                out.pair_e0 = 4.0 * pairing_epsilon_gc(eps, solution.model_version) * kj_to_kcal;
                 out.pair_r0 = std::sqrt(sigma2_gc);
                 break;
             case contact_mismatch:
@@ -225,7 +213,6 @@ LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, cons
                           const Solution& solution)
 {
     const BoxView box = box_view(sys, contacts);
-    const bool model_2009 = solution.model_version == 2009;
     LammpsModel m;
     m.model_version = solution.model_version;
     m.temperature = solution.temperature;
@@ -234,7 +221,7 @@ LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, cons
     m.dielectric = solution.dielectric * (lammps_coulomb * 4.184 / coulomb_factor);
     map_sites(box, m);
     map_masses(params, m);
-    map_bonded(box, model_2009, m);
+    map_bonded(box, solution.model_version, m);
     map_natives(box, m);
     map_type_pairs(box, solution, m);
     return m;
