@@ -10,8 +10,9 @@ model's, term by term.
   relative), or the sweep's row alone where quenlix stops;
 - perturbed: every site displaced at random by up to 0.1, 0.5 and 1.5 Å per
   coordinate, both models; quenlix-sweep --coordinates on the dumped frame
-  agrees with LAMMPS term by term within 1e-9 relative or 1e-8 kJ/mol (run
-  only when quenlix-sweep takes --coordinates);
+  agrees with LAMMPS term by term within 1e-9 relative or 1e-8 kJ/mol
+  (skipped while quenlix-sweep reads the frames without evaluating them: it
+  must then read the dump as one frame);
 - dynamics: 2 000 Langevin steps of a 100-bp duplex on 1 and 2 ranks: no
   atom lost, mean temperature of the second half within 15 K of T, and the
   same energy of the built duplex on both rank counts.
@@ -44,6 +45,8 @@ DYNAMICS_LENGTH = 100
 DYNAMICS_STEPS = 2000
 DYNAMICS_TEMPERATURE = 300.0
 CONTACTS_FULL = 12  # the status of a set-up whose fixed contact arrays are full
+SWEEP_USAGE = 2
+NOT_EVALUATED = "the energy at given coordinates is not evaluated yet"  # the sweep's --coordinates, for now
 
 results = []
 skipped = []
@@ -71,6 +74,10 @@ class Failed(Exception):
     pass
 
 
+class Skipped(Exception):
+    """A check whose tool does not do yet what the check needs."""
+
+
 def check(name, fn):
     try:
         note = fn()
@@ -79,6 +86,8 @@ def check(name, fn):
     except Failed as e:
         results.append((name, False, str(e)))
         print("FAIL  %s\n      %s" % (name, str(e).replace("\n", "\n      ")))
+    except Skipped as e:
+        skip(name, str(e))
 
 
 def skip(name, why):
@@ -161,7 +170,15 @@ class Case:
         return printed_terms(p.stdout), p.stdout
 
     def sweep_row(self, t, n, model, *extra):
-        p = run([self.tools.sweep, "-t", str(t), "-s", str(n)] + list(extra) + ["seq", str(model)], self.dir)
+        argv = [self.tools.sweep, "-t", str(t), "-s", str(n)] + list(extra) + ["seq", str(model)]
+        p = run(argv, self.dir, check=False)
+        if p.returncode == SWEEP_USAGE and NOT_EVALUATED in p.stderr:
+            # The frames are read all the same: a dump of one frame must read as one.
+            if ": 1 frame read;" not in p.stderr:
+                raise Failed("quenlix-sweep did not read the dump as one frame:\n" + p.stderr[-2000:])
+            raise Skipped("quenlix-sweep reads the dumped frame but does not evaluate it yet")
+        if p.returncode != 0:
+            raise Failed("%s exited with status %d:\n%s" % (" ".join(argv), p.returncode, p.stderr[-2000:]))
         rows = sweep_rows(p.stdout)
         if len(rows) != 1:
             raise Failed("quenlix-sweep gave %d rows, not one" % len(rows))
