@@ -39,9 +39,9 @@ struct BoxView {
     std::span<const Bend> bend;
     std::span<const Torsion> tors;
     std::span<const LjPair> ljset;
-    double rc2;                            // Å²
-    std::span<const ContactEntry> xint;    // the filed entries, without the spare ones
-    double epsilon;                        // kJ/mol
+    double rc2;                         // Å²
+    std::span<const ContactEntry> xint; // the filed entries, without the spare ones
+    double epsilon;                     // kJ/mol
 };
 
 BoxView box_view(const SystemState& sys, const ContactTables& contacts)
