@@ -156,16 +156,31 @@ int contact_kind(const ContactRules& rules, double r2, int i, int k, int imol_i,
 // its capacity as quenlix reports them.
 FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& in, double contact_cutoff)
 {
+    const bool fixed_array = in.capacities.fixed_contact_array;
     const long long tmpsize = 50LL * in.nbp + 1000;
     FoundContacts found;
     std::vector<ContactEntry>& nb = found.entry;
-    try {
-        nb.assign(std::size_t(tmpsize), ContactEntry{});
-    } catch (const std::bad_alloc&) {
-        fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
-    } catch (const std::length_error&) {
-        fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
+    if (fixed_array) {
+        try {
+            nb.assign(std::size_t(tmpsize), ContactEntry{});
+        } catch (const std::bad_alloc&) {
+            fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
+        } catch (const std::length_error&) {
+            fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
+        }
     }
+    // Without fixed capacities the entries grow as they are found.
+    auto keep = [&nb, fixed_array](long long j, const ContactEntry& e) {
+        if (fixed_array) {
+            nb[std::size_t(j)] = e;
+            return;
+        }
+        try {
+            nb.push_back(e);
+        } catch (const std::bad_alloc&) {
+            fail(exit_no_memory, "ERROR: cannot allocate memory for the contact table\n");
+        }
+    };
 
     const ContactRules rules = contact_rules(in.sites, in.bonds, in.bends, contact_cutoff, in.model_version);
     const std::span<const Atom> atom = in.sites;
@@ -178,9 +193,13 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
     // bonded pairs; under model 2009 every sugar pair of a strand is an
     // entry too. Visiting just those, in the order of the full double loop
     // over all pairs, gives the same entries, sums and overflow index.
+    // Without every sugar pair, those of them that are neither native nor
+    // bonded are left to the neighbour list's rule.
+    const bool sugars_by_rule = in.model_version == 2009 && !in.capacities.every_sugar_pair;
+    found.distant_sugars_by_rule = sugars_by_rule;
     PairCandidates candidates;
     build_cell_grid(candidates.grid, rx, ry, rz, std::max(contact_cutoff, rules.bond_reach));
-    if (in.model_version == 2009)
+    if (in.model_version == 2009 && !sugars_by_rule)
         for (int s = 0; s < nsite; ++s)
             if (atom[std::size_t(s)].type == type_sugar)
                 candidates.sugars.emplace_back(atom[std::size_t(s)].imol, s);
@@ -202,16 +221,16 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
             const int kind = contact_kind(rules, r2, i, k, ai.imol, ak.imol, ai.type, ak.type);
             if (is_native_contact(kind)) {
                 const double d = std::sqrt(r2);
-                nb[std::size_t(j++)] = ContactEntry{i, k, kind, d * inv_sixth_root_two};
+                keep(j++, ContactEntry{i, k, kind, d * inv_sixth_root_two});
                 s += d;
                 c += 1;
-            } else if (kind == contact_bonded || kind == contact_sugar_far) {
-                nb[std::size_t(j++)] = ContactEntry{i, k, kind, 0.0};
+            } else if (kind == contact_bonded || (kind == contact_sugar_far && !sugars_by_rule)) {
+                keep(j++, ContactEntry{i, k, kind, 0.0});
             } else {
                 continue;
             }
             // A full array stops the run at the next pair of the double loop, if one remains.
-            if (j >= tmpsize) {
+            if (fixed_array && j >= tmpsize) {
                 if (k + 1 < nsite)
                     fail(exit_contacts_full, "Increase TMPSIZE in read_dnagolik. a=%d\n", i);
                 if (i + 1 < nsite - 1)

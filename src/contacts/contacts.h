@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "builder/builder.h"
+#include "core/capacities.h"
 #include "forcefield/forcefield.h"
 
 namespace quenlix {
@@ -47,7 +48,21 @@ struct ContactTables {
     GolikParams golik;
     std::vector<ContactEntry> xint; // xintN entries + 100 spare
     int xintN = 0;
+    // Model 2009 without an entry for every sugar pair of one strand: such a
+    // pair without an entry is a contact_sugar_far pair (unlisted_kind).
+    bool distant_sugars_by_rule = false;
 };
+
+// The kind of a site pair that has no entry in the contact table: the kind
+// its entry would have had when the table leaves the distant sugars of one
+// strand to this rule, else contact_none.
+inline int unlisted_kind(const ContactTables& contacts, int type_i, int type_k, int imol_i, int imol_k)
+{
+    return contacts.distant_sugars_by_rule && imol_i == imol_k &&
+                   pair_type_kind(type_i, type_k, 2009) == contact_sugar_solvent
+               ? contact_sugar_far
+               : contact_none;
+}
 
 inline constexpr double inv_sixth_root_two = 0.8908987181403393; // 2^(-1/6)
 
@@ -87,9 +102,10 @@ int contact_kind(const ContactRules& rules, double r2, int i, int k, int imol_i,
 // The pairs the contact search keeps, in the order of the double loop over
 // all site pairs (by first, then second site).
 struct FoundContacts {
-    std::vector<ContactEntry> entry;  // TMPSIZE records, the first `count` found
+    std::vector<ContactEntry> entry;  // TMPSIZE records (fixed capacities) or those found, the first `count` found
     int count = 0;
     double mean_contact_distance = 0; // Å, over the native contacts; 0 without any
+    bool distant_sugars_by_rule = false; // model 2009, the distant sugars of one strand left out
 };
 
 // What the contact stage reads of the box and the run besides the positions.
@@ -99,14 +115,19 @@ struct ContactInputs {
     std::span<const Bend> bends;
     int nbp = 0;                 // base pairs, for the size of the temporary array
     int model_version = 0;
+    Capacities capacities;       // quenlix's fixed ones, or none
 };
 
 // Classifies every pair of the sites at native positions `r` by contact_kind,
 // under the rules of the box and `contact_cutoff` (Å), and keeps the native
-// contacts, the bonded pairs and the distant sugars of one strand. The
-// temporary array holds 50 nbp + 1000 entries: it is made first (status 15
-// without the memory), and when it is full while pairs remain the run fails
-// with status 12.
+// contacts, the bonded pairs and the distant sugars of one strand. With
+// fixed capacities the temporary array holds 50 nbp + 1000 entries: it is
+// made first (status 15 without the memory), and when it is full while pairs
+// remain the run fails with status 12. Without them the entries grow with
+// what is found, and under model 2009 a sugar pair of one strand that is
+// neither a native contact nor bonded is left to unlisted_kind unless
+// capacities.every_sugar_pair; the entries kept are those of the fixed
+// capacities, in their order.
 FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& in, double contact_cutoff);
 
 // The excluded-volume radius of every declared site type from the mean native
@@ -116,8 +137,10 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
 void set_pair_radii(double mean_contact_distance, int model_version, Parameters& params, std::vector<LjPair>& ljset);
 
 // The found entries as the contact table, with 100 spare entries, each filed
-// in the emptied hash table; a full bucket fails with status 12.
-void file_contacts(const FoundContacts& found, ContactTables& contacts, std::vector<HashBucket>& table);
+// in the emptied hash table; with fixed capacities a full bucket fails with
+// status 12, else the buckets grow.
+void file_contacts(const FoundContacts& found, const Capacities& capacities, ContactTables& contacts,
+                   std::vector<HashBucket>& table);
 
 // The contact stage: classify the pairs of the native duplex (with the
 // contact cut-off of contacts.golik), set the pair radii and file the table;
@@ -127,12 +150,13 @@ void read_dnagolik(const NativePositions& r, const ContactInputs& in, Parameters
 
 // The model's native-structure record for a duplex of `site_count` sites.
 GolikParams golik_params(int model_version, int site_count);
-// The record, then the native geometry.
+// The record, then the native geometry, under `capacities` (quenlix's fixed
+// ones unless a companion lifts them).
 void setup_golik(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
-                 ContactTables& contacts);
+                 ContactTables& contacts, const Capacities& capacities = fixed_capacities);
 // The native positions of the built sites; the reference lengths, angles and
 // phases of the box's bonded terms measured on them; and the contact stage.
-void set_native_geometry(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
-                         ContactTables& contacts);
+void set_native_geometry(const BuiltModel& built, int model_version, const Capacities& capacities,
+                         Parameters& params, SystemState& sys, ContactTables& contacts);
 
 } // namespace quenlix

@@ -68,14 +68,14 @@ GolikParams golik_params(int model_version, int site_count)
 }
 
 void setup_golik(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
-                 ContactTables& contacts)
+                 ContactTables& contacts, const Capacities& capacities)
 {
     contacts.golik = golik_params(model_version, built.nsite);
-    set_native_geometry(built, model_version, params, sys, contacts);
+    set_native_geometry(built, model_version, capacities, params, sys, contacts);
 }
 
-void set_native_geometry(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
-                         ContactTables& contacts)
+void set_native_geometry(const BuiltModel& built, int model_version, const Capacities& capacities,
+                         Parameters& params, SystemState& sys, ContactTables& contacts)
 {
     const int nsite = sys.box.nsite;
     const int count = std::min({contacts.golik.site_count, nsite, int(built.site.size())});
@@ -90,6 +90,7 @@ void set_native_geometry(const BuiltModel& built, int model_version, Parameters&
     in.bends = bend_list(sys);
     in.nbp = built.nbp;
     in.model_version = model_version;
+    in.capacities = capacities;
     read_dnagolik(r, in, params, sys.ljset, sys.table, contacts);
 
     set_bend_angles(r, {sys.bend.data(), bend_list(sys).size()});

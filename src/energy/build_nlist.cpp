@@ -34,26 +34,19 @@ double squared_distance(const Positions& r, int i, int k)
 template <class Visit>
 void for_each_close_pair(const CellGrid& grid, const Positions& r, int n, double rc2, Visit visit)
 {
-    const int plane = grid.nx * grid.ny;
     for (int k = 1; k < n; ++k) {
-        const int c = grid.cell_of[std::size_t(k)];
-        const int cx = c % grid.nx;
-        const int cy = (c / grid.nx) % grid.ny;
-        const int cz = c / plane;
-        for (int z = cz > 0 ? cz - 1 : 0; z <= cz + 1 && z < grid.nz; ++z)
-            for (int y = cy > 0 ? cy - 1 : 0; y <= cy + 1 && y < grid.ny; ++y)
-                for (int x = cx > 0 ? cx - 1 : 0; x <= cx + 1 && x < grid.nx; ++x) {
-                    const std::size_t cell =
-                        (std::size_t(z) * std::size_t(grid.ny) + std::size_t(y)) * std::size_t(grid.nx) + std::size_t(x);
-                    const int last = grid.cell_start[cell + 1];
-                    for (int e = grid.cell_start[cell]; e < last; ++e) {
-                        const int i = grid.cell_sites[std::size_t(e)];
-                        if (i >= k)
-                            break;
-                        if (squared_distance(r, i, k) < rc2)
-                            visit(i, k);
-                    }
-                }
+        const std::size_t c = std::size_t(grid.cell_of[std::size_t(k)]);
+        for (int a = grid.around_start[c]; a < grid.around_start[c + 1]; ++a) {
+            const std::size_t cell = std::size_t(grid.around[std::size_t(a)]);
+            const int last = grid.cell_start[cell + 1];
+            for (int e = grid.cell_start[cell]; e < last; ++e) {
+                const int i = grid.cell_sites[std::size_t(e)];
+                if (i >= k)
+                    break;
+                if (squared_distance(r, i, k) < rc2)
+                    visit(i, k);
+            }
+        }
     }
 }
 
@@ -92,40 +85,61 @@ bool in_pair_order(const std::vector<ContactEntry>& xint, int count, const std::
     return total == std::size_t(count);
 }
 
-// Tags the listed pairs by walking each site's partners beside its contact
-// entries, both in increasing partner order.
-void tag_by_merge(NeighborList& nl, int n, const std::vector<ContactEntry>& xint, int count)
+// The tag of a listed pair (i, k) without a contact entry.
+std::uint8_t unlisted_tag(const ContactTables& contacts, std::span<const Atom> atom, int i, int k)
 {
+    const Atom& a = atom[std::size_t(i)];
+    const Atom& b = atom[std::size_t(k)];
+    return std::uint8_t(unlisted_kind(contacts, a.type, b.type, a.imol, b.imol));
+}
+
+// Tags the listed pairs by walking each site's partners beside its contact
+// entries, both in increasing partner order. When the table leaves pairs to
+// the rule, every listed pair is visited; else a site's walk ends with its
+// entries.
+void tag_by_merge(NeighborList& nl, std::span<const Atom> atom, const ContactTables& contacts)
+{
+    const std::vector<ContactEntry>& xint = contacts.xint;
+    const std::size_t count = std::size_t(contacts.xintN);
+    const bool by_rule = contacts.distant_sugars_by_rule;
+    const int n = int(atom.size());
     std::size_t c = 0;
     for (int i = 0; i + 1 < n; ++i) {
-        while (c < std::size_t(count) && xint[c].first < i)
+        while (c < count && xint[c].first < i)
             ++c;
         const std::size_t begin = nl.start[std::size_t(i)];
         const std::size_t end = begin + std::size_t(nl.count[std::size_t(i)]);
-        for (std::size_t e = begin; e < end && c < std::size_t(count) && xint[c].first == i; ++e) {
+        for (std::size_t e = begin; e < end && (by_rule || (c < count && xint[c].first == i)); ++e) {
             const int k = nl.list[e];
-            while (c < std::size_t(count) && xint[c].first == i && xint[c].second < k)
+            while (c < count && xint[c].first == i && xint[c].second < k)
                 ++c;
-            if (c < std::size_t(count) && xint[c].first == i && xint[c].second == k) {
+            if (c < count && xint[c].first == i && xint[c].second == k) {
                 nl.xflag[e] = std::uint8_t(xint[c].kind);
                 if (is_native_contact(xint[c].kind))
                     nl.sig.push_back(xint[c].sigma);
                 ++c;
+            } else if (by_rule) {
+                nl.xflag[e] = unlisted_tag(contacts, atom, i, k);
             }
         }
     }
 }
 
 // Tags the listed pairs through the hash table, one lookup per pair.
-void tag_by_lookup(NeighborList& nl, int n, const std::vector<ContactEntry>& xint, const std::vector<HashBucket>& table)
+void tag_by_lookup(NeighborList& nl, std::span<const Atom> atom, const ContactTables& contacts,
+                   const std::vector<HashBucket>& table)
 {
+    const std::vector<ContactEntry>& xint = contacts.xint;
+    const int n = int(atom.size());
     for (int i = 0; i + 1 < n; ++i) {
         const std::size_t begin = nl.start[std::size_t(i)];
         const std::size_t end = begin + std::size_t(nl.count[std::size_t(i)]);
         for (std::size_t e = begin; e < end; ++e) {
-            const int c = hash_lookup(table, i, nl.list[e]);
-            if (c < 0)
+            const int c = contacts.xintN != 0 ? hash_lookup(table, i, nl.list[e]) : -1;
+            if (c < 0) {
+                nl.xflag[e] = unlisted_tag(contacts, atom, i, nl.list[e]);
                 continue;
+            }
             const ContactEntry& entry = xint[std::size_t(c)];
             nl.xflag[e] = std::uint8_t(entry.kind);
             if (is_native_contact(entry.kind))
@@ -136,7 +150,7 @@ void tag_by_lookup(NeighborList& nl, int n, const std::vector<ContactEntry>& xin
 
 // The partners of every site, untagged. The positions and the grid go
 // before the list is tagged.
-void list_pairs(std::span<const Atom> atom, double rlist, NeighborList& nl)
+void list_pairs(std::span<const Atom> atom, double rlist, const Capacities& capacities, NeighborList& nl)
 {
     const int n = int(atom.size());
     const double rc2 = rlist * rlist;
@@ -160,9 +174,10 @@ void list_pairs(std::span<const Atom> atom, double rlist, NeighborList& nl)
     // First pass: count the partners, so the flat arrays are made once at
     // their exact size. The overflow message is quenlix's text, naming the
     // capacity as quenlix reports it.
-    for_each_close_pair(grid, r, n, rc2, [&nl](int i, int) {
+    const bool fixed_count = capacities.fixed_neighbor_count;
+    for_each_close_pair(grid, r, n, rc2, [&nl, fixed_count](int i, int) {
         int& m = nl.count[std::size_t(i)];
-        if (m == max_num_neighbors)
+        if (fixed_count && m == max_num_neighbors)
             fail(exit_neighbor_overflow,
                  "The neighborlist array is too small.  Increase max_num_neighbors to at least %i in allocate "
                  "or check your density!\n",
@@ -192,14 +207,13 @@ bool contacts_in_pair_order(const ContactTables& contacts, const std::vector<Has
 }
 
 void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
-                 double rlist, NeighborList& nlist)
+                 double rlist, NeighborList& nlist, const Capacities& capacities)
 {
-    const int n = int(sites.size());
-    list_pairs(sites, rlist, nlist);
+    list_pairs(sites, rlist, capacities, nlist);
 
     nlist.sig.clear();
     const int xintN = contacts.xintN;
-    if (xintN == 0)
+    if (xintN == 0 && !contacts.distant_sugars_by_rule)
         return;
     const std::vector<ContactEntry>& xint = contacts.xint;
     if (contacts_in_pair_order(contacts, table)) {
@@ -208,9 +222,9 @@ void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, con
         for (int c = 0; c < xintN; ++c)
             native += is_native_contact(xint[std::size_t(c)].kind) ? 1 : 0;
         nlist.sig.reserve(native);
-        tag_by_merge(nlist, n, xint, xintN);
+        tag_by_merge(nlist, sites, contacts);
     } else {
-        tag_by_lookup(nlist, n, xint, table);
+        tag_by_lookup(nlist, sites, contacts, table);
     }
 }
 

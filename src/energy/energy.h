@@ -34,9 +34,11 @@ struct NonbondedSums {
 
 // Every site's partners of higher index closer than `rlist` (Å), in
 // increasing index, each tagged with the kind and native sigma of its entry in
-// the contact table, found through the hash table `table`.
+// the contact table, found through the hash table `table`, or with
+// unlisted_kind without one. With fixed capacities (quenlix's) a site with
+// more than max_num_neighbors partners ends the run with status 5.
 void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
-                 double rlist, NeighborList& nlist);
+                 double rlist, NeighborList& nlist, const Capacities& capacities = fixed_capacities);
 // True when the contact table is strictly ordered by (first, second),
 // first < second, and its hash table holds exactly those entries, each once
 // under its own pair: the shape the contact set-up files. build_nlist then

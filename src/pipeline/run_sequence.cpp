@@ -42,8 +42,8 @@ void set_up_energy(RunState& run)
     run.params = read_parameters(settings.parfile);
     setup_system(run.built, run.params, settings.rcut, run.sys);
     setlj(run.sys.table);
-    setup_golik(run.built, settings.solution.model_version, run.params, run.sys, run.contacts);
-    build_nlist(site_list(run.sys), run.contacts, run.sys.table, settings.rlist, run.sys.nlist);
+    setup_golik(run.built, settings.solution.model_version, run.params, run.sys, run.contacts, settings.capacities);
+    build_nlist(site_list(run.sys), run.contacts, run.sys.table, settings.rlist, run.sys.nlist, settings.capacities);
 }
 
 void set_up_and_evaluate_energy(RunState& run)

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "core/capacities.h"
 #include "energy/solution.h"
 
 namespace quenlix {
@@ -13,6 +14,7 @@ struct RunSettings {
     Solution solution;       // temperature, salt, model version and their constants
     double rcut = 0;         // Å, non-bonded cut-off (50)
     double rlist = 0;        // Å, neighbour-list radius (52)
+    Capacities capacities;   // quenlix's fixed ones; the companions lift them
 };
 
 } // namespace quenlix

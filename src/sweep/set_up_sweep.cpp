@@ -15,6 +15,7 @@ void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
     s.filename = options.seqfile;
     s.parfile = options.param;
     s.solution = first.solution;
+    s.capacities = unlimited_capacities;
 
     // A bad coordinates file is found only as it is read, after the set-up;
     // the structure files wait for it, so that such a sweep writes nothing.

@@ -59,9 +59,9 @@ inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, 
 }
 
 // The native-contact set-up of the box, as the run sequence calls it.
-inline void set_up_contacts(RunState& run)
+inline void set_up_contacts(RunState& run, const Capacities& capacities = fixed_capacities)
 {
-    setup_golik(run.built, run.settings.solution.model_version, run.params, run.sys, run.contacts);
+    setup_golik(run.built, run.settings.solution.model_version, run.params, run.sys, run.contacts, capacities);
 }
 
 inline void add_bond(RunState& run, int i, int j, double r0)

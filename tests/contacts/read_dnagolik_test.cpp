@@ -14,6 +14,7 @@
 
 #include "contacts/contacts.h"
 #include "contacts/contacts_fixture.h"
+#include "fixtures/plain_model.h"
 #include "forcefield/forcefield.h"
 #include "pipeline/run_state.h"
 #include "test_support.h"
@@ -32,7 +33,7 @@ std::vector<double> coordinate(const RunState& run, double Atom::*field)
 }
 
 // The contact stage on the box, its sites at their own positions.
-void read_box(RunState& run)
+void read_box(RunState& run, const Capacities& capacities = fixed_capacities)
 {
     const NativePositions r{coordinate(run, &Atom::x), coordinate(run, &Atom::y), coordinate(run, &Atom::z)};
     ContactInputs in;
@@ -41,6 +42,7 @@ void read_box(RunState& run)
     in.bends = bend_list(run.sys);
     in.nbp = run.built.nbp;
     in.model_version = run.settings.solution.model_version;
+    in.capacities = capacities;
     read_dnagolik(r, in, run.params, run.sys.ljset, run.sys.table, run.contacts);
 }
 
@@ -215,6 +217,33 @@ TEST(ReadDnagolik, FullTemporaryArrayStopsAtTheNextPair)
     EXPECT_EQ(last_pair.contacts.xintN, 1000);
 }
 
+TEST(ReadDnagolik, WithoutFixedCapacitiesTheTablesGrow)
+{
+    // The boxes that overflow the temporary array and a bucket above: every
+    // entry is kept, in loop order, and filed in its bucket.
+    RunState inside_row = bonded_chain(1002, star(0, 1001), 0);
+    read_box(inside_row, unlimited_capacities);
+    ASSERT_EQ(inside_row.contacts.xintN, 1001);
+    for (int e = 0; e < 1001; ++e) {
+        const ContactEntry& got = inside_row.contacts.xint[std::size_t(e)];
+        EXPECT_EQ(got.first, 0);
+        EXPECT_EQ(got.second, e + 1);
+        EXPECT_EQ(got.kind, contact_bonded);
+        EXPECT_EQ(hash_lookup(inside_row.sys.table, e + 1, 0), e);
+    }
+    EXPECT_EQ(inside_row.sys.table[0].entry.size(), 1001u);
+    EXPECT_EQ(inside_row.contacts.xint.size(), 1101u);
+    // Each capacity alone: the other still stops the run.
+    Capacities array_only = fixed_capacities;
+    array_only.fixed_contact_array = false;
+    RunState bucket_full = bonded_chain(1002, star(0, 1001), 0);
+    EXPECT_FAILURE(read_box(bucket_full, array_only), 12, "^The hash table isn't big enough");
+    Capacities buckets_only = fixed_capacities;
+    buckets_only.fixed_hash_buckets = false;
+    RunState array_full = bonded_chain(1002, star(0, 1001), 0);
+    EXPECT_FAILURE(read_box(array_full, buckets_only), 12, "^Increase TMPSIZE in read_dnagolik\\. a=0\n$");
+}
+
 TEST(ReadDnagolik, FullHashBucket)
 {
     // Pairs with site 0 all land in bucket 0, which holds 1000.
@@ -224,64 +253,6 @@ TEST(ReadDnagolik, FullHashBucket)
     RunState over = bonded_chain(1002, star(0, 1001), 1);
     EXPECT_FAILURE(read_box(over), 12,
                        "^The hash table isn't big enough\\. Increase 'hashsize' in read_golik\\. i=1000, xintN\\[k\\]=1001\n$");
-}
-
-// The plain double loop over all site pairs, with the bond and bend tests
-// answered from sets.
-struct Found {
-    std::vector<ContactEntry> entries;
-    double mean = 0;
-    int full_at = -1; // first site of the pair about to be examined when the array was full
-};
-
-Found double_loop(const RunState& run)
-{
-    const std::vector<Atom>& atom = run.sys.atom;
-    const int nsite = run.sys.box.nsite;
-    std::set<std::pair<int, int>> bonded, bend_ends;
-    double longest = 0;
-    for (int n = 0; n < run.sys.nbond; ++n) {
-        const Bond& b = run.sys.bond[std::size_t(n)];
-        bonded.insert({std::min(b.i, b.j), std::max(b.i, b.j)});
-        longest = std::max(longest, b.r0);
-    }
-    const double bond_reach = longest + 0.01;
-    double widest = 0;
-    for (int n = 0; n < run.sys.nbend; ++n) {
-        const Bend& b = run.sys.bend[std::size_t(n)];
-        bend_ends.insert({std::min(b.i, b.k), std::max(b.i, b.k)});
-        const Atom& p = atom[std::size_t(b.i)];
-        const Atom& q = atom[std::size_t(b.k)];
-        widest = std::max(widest, std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y) + (p.z - q.z) * (p.z - q.z)));
-    }
-    const double bend_reach = run.sys.nbend > 0 ? widest + 0.01 : 10.0;
-    const std::size_t tmpsize = std::size_t(50 * run.built.nbp + 1000);
-
-    Found found;
-    double s = 0;
-    int c = 0;
-    for (int i = 0; i < nsite - 1; ++i)
-        for (int k = i + 1; k < nsite; ++k) {
-            if (found.entries.size() >= tmpsize) {
-                found.full_at = i;
-                return found;
-            }
-            const Atom& a = atom[std::size_t(i)];
-            const Atom& b = atom[std::size_t(k)];
-            const double r2 = (a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z);
-            if (bond_reach * bond_reach > r2 && bonded.count({i, k})) {
-                found.entries.push_back({i, k, contact_bonded, 0});
-            } else if (r2 < 81.0 && a.imol == b.imol) {
-                const int kind = r2 >= bend_reach * bend_reach || bend_ends.count({i, k}) ? contact_native_no_elec : contact_native;
-                found.entries.push_back({i, k, kind, std::sqrt(r2) * inv});
-                s += std::sqrt(r2);
-                c += 1;
-            } else if (run.settings.solution.model_version == 2009 && a.type == 2 && b.type == 2 && a.imol == b.imol) {
-                found.entries.push_back({i, k, contact_sugar_far, 0});
-            }
-        }
-    found.mean = s / c;
-    return found;
 }
 
 std::string random_sequence(int n, std::uint32_t seed)
@@ -294,53 +265,48 @@ std::string random_sequence(int n, std::uint32_t seed)
 }
 
 struct Outcome {
-    int entries = 0;  // entries of the contact table
-    int full_at = -1; // site index of the message when the array was full
+    int entries = 0;            // entries of the contact table
+    int full_at = -1;           // site index of the message when the array was full
+    long long distant_sugars = 0; // distant sugar pairs of one strand, with an entry or left to the rule
 };
 
-// Sets the duplex up and compares it with the double loop: the same entries,
-// mean and pair table, or the same message when the array is full.
-Outcome expect_as_double_loop(const std::string& sequence, int model)
+// Sets the duplex up under `capacities` and compares it with the double loop:
+// the same entries, mean and pair table, or the same message when the array
+// is full. Without every sugar pair the table holds the double loop's entries
+// but the distant sugars, which are left to the neighbour list's rule.
+Outcome expect_as_double_loop(const std::string& sequence, int model, const Capacities& capacities = fixed_capacities)
 {
-    SCOPED_TRACE(testing::Message() << model << " " << sequence);
+    SCOPED_TRACE(testing::Message() << model << " " << sequence.size() << " bp "
+                                    << (capacities.fixed_contact_array ? "fixed" : "unlimited"));
     RunState run = duplex_box(sequence, model);
-    // The reference reads the native bond lengths that the set-up measures.
-    RunState measured = run;
-    for (int n = 0; n < measured.sys.nbond; ++n) {
-        Bond& b = measured.sys.bond[std::size_t(n)];
-        const Atom& p = measured.sys.atom[std::size_t(b.i)];
-        const Atom& q = measured.sys.atom[std::size_t(b.j)];
-        b.r0 = std::sqrt((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y) + (q.z - p.z) * (q.z - p.z));
-    }
-    const Found want = double_loop(measured);
+    const long long tmpsize = capacities.fixed_contact_array ? 50LL * run.built.nbp + 1000 : 0;
+    const PlainContacts want = plain_contacts(run, tmpsize, capacities.every_sugar_pair);
     if (want.full_at >= 0) {
-        EXPECT_FAILURE(set_up_contacts(run), 12,
-                           "^Increase TMPSIZE in read_dnagolik\\. a=" + std::to_string(want.full_at) + "\n$");
-        return {int(want.entries.size()), want.full_at};
+        EXPECT_FAILURE(set_up_contacts(run, capacities), 12,
+                       "^Increase TMPSIZE in read_dnagolik\\. a=" + std::to_string(want.full_at) + "\n$");
+        return {int(want.entries.size()), want.full_at, want.distant_sugars};
     }
-    set_up_contacts(run);
+    set_up_contacts(run, capacities);
     const int n = run.contacts.xintN;
     EXPECT_EQ(n, int(want.entries.size()));
     for (int e = 0; e < std::min(n, int(want.entries.size())); ++e) {
         const ContactEntry& got = run.contacts.xint[std::size_t(e)];
         const ContactEntry& ref = want.entries[std::size_t(e)];
-        const bool native = ref.kind == contact_native || ref.kind == contact_native_no_elec;
-        if (got.first != ref.first || got.second != ref.second || got.kind != ref.kind ||
-            got.sigma != (native ? ref.sigma : 0.0)) {
+        if (got.first != ref.first || got.second != ref.second || got.kind != ref.kind || got.sigma != ref.sigma) {
             ADD_FAILURE() << "entry " << e << ": (" << got.first << ", " << got.second << ", " << got.kind << ", "
                           << got.sigma << ") instead of (" << ref.first << ", " << ref.second << ", " << ref.kind
                           << ", " << ref.sigma << ")";
             break;
         }
     }
+    EXPECT_EQ(run.contacts.distant_sugars_by_rule, model == 2009 && !capacities.every_sugar_pair);
     EXPECT_EQ(run.contacts.golik.mean_contact_distance, want.mean);
     EXPECT_EQ(ljset_at(run.sys.ljset, 2, 2).sigma, want.mean * inv);
     EXPECT_EQ(ljset_at(run.sys.ljset, 2, 2).kind, model == 2009 ? 7 : 0);
     if (model == 2007) {
-        for (const ContactEntry& e : want.entries)
-            EXPECT_NE(e.kind, contact_sugar_far);
+        EXPECT_EQ(want.distant_sugars, 0);
     }
-    return {n, -1};
+    return {n, -1, want.distant_sugars};
 }
 
 TEST(ReadDnagolik, AsTheDoubleLoopOverDuplexLengths)
@@ -370,6 +336,46 @@ TEST(ReadDnagolik, Model2009HoldsFortyEightBasePairs)
 TEST(ReadDnagolik, AsTheDoubleLoopOnALongModel2007Duplex)
 {
     EXPECT_GT(expect_as_double_loop(random_sequence(3000, 3000), 2007).entries, 3000 * 20);
+}
+
+// Without fixed capacities the table is that of quenlix wherever quenlix
+// completes (the distant sugars of model 2009 left to the rule), and the
+// double loop's past every limit of quenlix.
+TEST(ReadDnagolik, WithoutFixedCapacitiesAsTheDoubleLoop)
+{
+    for (int model : {2007, 2009})
+        for (int nbp : {2, 3, 17, 48}) {
+            const std::string sequence = random_sequence(nbp, std::uint32_t(100 + nbp));
+            const Outcome fixed = expect_as_double_loop(sequence, model);
+            const Outcome lifted = expect_as_double_loop(sequence, model, unlimited_capacities);
+            ASSERT_EQ(fixed.full_at, -1);
+            EXPECT_EQ(fixed.distant_sugars, lifted.distant_sugars);
+            EXPECT_EQ(lifted.entries, fixed.entries - int(fixed.distant_sugars));
+            if (nbp >= 17) {
+                EXPECT_EQ(fixed.distant_sugars > 0, model == 2009); // beyond the contact cut-off
+            }
+        }
+    // Model 2009 past its 48 base pairs: quenlix stops, the companions do not.
+    for (int nbp : {49, 60, 200, 1000}) {
+        const std::string sequence = nbp == 49 ? std::string(49, 'A') : random_sequence(nbp, std::uint32_t(nbp));
+        if (nbp <= 60) {
+            EXPECT_GE(expect_as_double_loop(sequence, 2009).full_at, 0);
+        }
+        const Outcome lifted = expect_as_double_loop(sequence, 2009, unlimited_capacities);
+        EXPECT_EQ(lifted.full_at, -1);
+        // The entries grow with the length, the distant sugars with its square.
+        EXPECT_LT(lifted.entries, 20 * 6 * nbp);
+        EXPECT_GT(lifted.distant_sugars, (long long)(nbp - 4) * (nbp - 4));
+    }
+}
+
+TEST(ReadDnagolik, WithoutFixedCapacitiesPastTheLastBucketOfModel2007)
+{
+    // About 20 000 base pairs fill a hash bucket of quenlix.
+    const std::string sequence = random_sequence(20500, 20500);
+    RunState run = duplex_box(sequence, 2007);
+    EXPECT_FAILURE(set_up_contacts(run), 12, "^The hash table isn't big enough\\. Increase 'hashsize' in read_golik");
+    EXPECT_GT(expect_as_double_loop(sequence, 2007, unlimited_capacities).entries, 20500 * 20);
 }
 
 TEST(ReadDnagolik, Model2009LimitEndToEnd)

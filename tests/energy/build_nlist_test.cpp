@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <random>
@@ -47,6 +48,15 @@ std::vector<ListedPair> listed_pairs(const RunState& run)
     return out;
 }
 
+// The kind of a pair without an entry: a sugar pair of one strand when the
+// table leaves those to the rule, else none.
+int without_entry(const RunState& run, int i, int k)
+{
+    const Atom& a = run.sys.atom[std::size_t(i)];
+    const Atom& b = run.sys.atom[std::size_t(k)];
+    return run.contacts.distant_sugars_by_rule && a.type == 2 && b.type == 2 && a.imol == b.imol ? 8 : 0;
+}
+
 // The list as the plain double loop makes it, with the kind and sigma of the
 // last contact entry filed for the pair in either order.
 std::vector<ListedPair> reference_pairs(const RunState& run)
@@ -68,7 +78,7 @@ std::vector<ListedPair> reference_pairs(const RunState& run)
             double r2 = dx * dx + dy * dy + dz * dz;
             if (!(r2 < rc2))
                 continue;
-            ListedPair p{i, k, 0, 0};
+            ListedPair p{i, k, without_entry(run, i, k), 0};
             auto it = last.find({i, k});
             if (it != last.end()) {
                 p.kind = it->second.kind;
@@ -95,7 +105,7 @@ std::vector<ListedPair> plain_pairs(const RunState& run)
             double dz = a[std::size_t(i)].z - a[std::size_t(k)].z;
             if (!(dx * dx + dy * dy + dz * dz < rc2))
                 continue;
-            ListedPair p{i, k, 0, 0};
+            ListedPair p{i, k, without_entry(run, i, k), 0};
             int c = run.contacts.xintN != 0 ? hash_lookup(run.sys.table, i, k) : -1;
             if (c >= 0) {
                 const ContactEntry& e = run.contacts.xint[std::size_t(c)];
@@ -347,6 +357,115 @@ TEST(BuildNlistDeathTest, TheThousandAndFirstPartnerEndsTheRun)
         5,
         "The neighborlist array is too small\\.  Increase max_num_neighbors to at least 1001 in allocate or check "
         "your density!");
+}
+
+TEST(BuildNlist, WithoutFixedCapacitiesAnyNumberOfPartners)
+{
+    RunState run = crowded(1600);
+    list_neighbours(run, unlimited_capacities);
+    EXPECT_EQ(run.sys.nlist.count[0], 1599);
+    expect_same_pairs(listed_pairs(run), plain_pairs(run), "1600 sites within 16 Å");
+}
+
+// Sugars (type 2) of strands 0 and 1 and a phosphate, 3 Å apart on a line,
+// under a table that leaves the distant sugars of one strand to the rule:
+// a listed pair without an entry takes the kind its entry would have had.
+TEST(BuildNlist, DistantSugarsOfOneStrandByTheRule)
+{
+    const std::vector<SiteSpec> sites = {{0, 0, 0, 2, 0, 0},  {3, 0, 0, 2, 0, 0},  {6, 0, 0, 2, 0, 1},
+                                         {9, 0, 0, 1, -1, 0}, {12, 0, 0, 2, 0, 0}, {15, 0, 0, 2, 0, 1}};
+    struct Case {
+        const char* what;
+        bool by_rule;
+        std::vector<ContactEntry> entries; // filed in this order
+        std::map<std::pair<int, int>, int> kinds; // every other listed pair: 0
+    } cases[] = {
+        {"entries in pair order", true, {{0, 1, 1, 2.5}, {1, 3, 5, 0}},
+         {{{0, 1}, 1}, {{0, 4}, 8}, {{1, 3}, 5}, {{1, 4}, 8}, {{2, 5}, 8}}},
+        {"entries out of order", true, {{1, 3, 5, 0}, {0, 1, 1, 2.5}},
+         {{{0, 1}, 1}, {{0, 4}, 8}, {{1, 3}, 5}, {{1, 4}, 8}, {{2, 5}, 8}}},
+        {"no entry", true, {}, {{{0, 1}, 8}, {{0, 4}, 8}, {{1, 4}, 8}, {{2, 5}, 8}}},
+        {"an entry for a sugar pair wins", true, {{0, 4, 6, 3.0}}, {{{0, 1}, 8}, {{0, 4}, 6}, {{1, 4}, 8}, {{2, 5}, 8}}},
+        {"every sugar pair filed", false, {{0, 1, 1, 2.5}, {1, 3, 5, 0}}, {{{0, 1}, 1}, {{1, 3}, 5}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunState run = make_box(sites, 2009);
+        for (const ContactEntry& e : c.entries)
+            add_contact(run, e.first, e.second, e.kind, e.sigma);
+        run.contacts.distant_sugars_by_rule = c.by_rule;
+        list_neighbours(run, unlimited_capacities);
+        const std::vector<ListedPair> got = listed_pairs(run);
+        ASSERT_EQ(got.size(), 15u);
+        for (const ListedPair& p : got) {
+            auto it = c.kinds.find({p.i, p.k});
+            EXPECT_EQ(p.kind, it == c.kinds.end() ? 0 : it->second) << p;
+        }
+        expect_same_pairs(got, plain_pairs(run), c.what);
+    }
+}
+
+// The companions' set-up leaves the distant sugars out of the contact table;
+// their neighbour list and energy are quenlix's, bit for bit, on every length
+// quenlix completes.
+TEST(BuildNlist, WithoutFixedCapacitiesAsQuenlixOnBuiltDuplexes)
+{
+    struct Case {
+        std::string sequence;
+        int model;
+    } cases[] = {
+        {"GC", 2009},
+        {mixed_sequence(7, 11), 2009},
+        {"ACGTTGCAAGCTTAGCGCATGCAATCGGAT", 2009},
+        {mixed_sequence(48, 12), 2009},
+        {mixed_sequence(3, 13), 2007},
+        {mixed_sequence(500, 14), 2007},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.sequence.size()) + " bp, model " + std::to_string(c.model);
+        SCOPED_TRACE(what);
+        ScratchDir dir;
+        RunState fixed = built_duplex(dir, c.sequence, c.model);
+        RunState lifted = built_duplex(dir, c.sequence, c.model, 300, 100, unlimited_capacities);
+        EXPECT_EQ(lifted.contacts.distant_sugars_by_rule, c.model == 2009);
+        if (c.model == 2009 && c.sequence.size() >= 7) {
+            EXPECT_LT(lifted.contacts.xintN, fixed.contacts.xintN);
+        } else {
+            EXPECT_EQ(lifted.contacts.xintN, fixed.contacts.xintN);
+        }
+        EXPECT_TRUE(contacts_in_pair_order(lifted.contacts, lifted.sys.table));
+        expect_same_pairs(listed_pairs(lifted), listed_pairs(fixed), what);
+        expect_same_pairs(listed_pairs(lifted), plain_pairs(lifted), what);
+        BoxEnergy want, got;
+        compute_energy(fixed.sys, epsilon_of(fixed), fixed.settings.solution, want);
+        compute_energy(lifted.sys, epsilon_of(lifted), lifted.settings.solution, got);
+        sum_energy(want);
+        sum_energy(got);
+        EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0);
+        EXPECT_EQ(got.e_total, want.e_total);
+    }
+}
+
+// Sites far from the others, or on top of each other, are listed as the
+// plain loop lists them.
+TEST(BuildNlist, FarAndCoincidentSitesAsThePlainLoop)
+{
+    ScratchDir dir;
+    for (int model : {2007, 2009}) {
+        RunState run = built_duplex(dir, mixed_sequence(200, 15), model, 300, 100, unlimited_capacities);
+        std::vector<Atom>& a = run.sys.atom;
+        a[17].x += 1e7;
+        a[300].y = 1e12;
+        a[301].y = 1e12 + 3.0;
+        a[5].z = -1e15;
+        a[6] = Atom{a[7].x, a[7].y, a[7].z, a[6].charge, a[6].resid, a[6].imol, a[6].type};
+        a[900].x = 1e300;
+        list_neighbours(run, unlimited_capacities);
+        const std::vector<ListedPair> got = listed_pairs(run);
+        expect_same_pairs(got, plain_pairs(run), "model " + std::to_string(model));
+        EXPECT_EQ(run.sys.nlist.count[17], 0);
+        EXPECT_EQ(run.sys.nlist.count[300], 1);
+    }
 }
 
 } // namespace

@@ -76,9 +76,9 @@ inline void add_contact(RunState& run, int i, int k, int kind, double sigma)
 inline double epsilon_of(const RunState& run) { return run.contacts.golik.epsilon; }
 
 // The neighbour list of the box, built as the run sequence builds it.
-inline void list_neighbours(RunState& run)
+inline void list_neighbours(RunState& run, const Capacities& capacities = fixed_capacities)
 {
-    build_nlist(site_list(run.sys), run.contacts, run.sys.table, run.settings.rlist, run.sys.nlist);
+    build_nlist(site_list(run.sys), run.contacts, run.sys.table, run.settings.rlist, run.sys.nlist, capacities);
 }
 
 // The non-bonded inputs of the box under the run's solution.
@@ -88,13 +88,14 @@ inline NonbondedInputs nonbonded_of(const RunState& run)
 }
 
 // A built duplex of `sequence` taken through the run's stages up to its
-// neighbour list, with the shipped parameter file; the structure files go to
-// `dir`.
+// neighbour list, with the shipped parameter file, under quenlix's capacities
+// or the companions'; the structure files go to `dir`.
 inline RunState built_duplex(const ScratchDir& dir, const std::string& sequence, int model, double temperature = 300,
-                             double salt_mM = 100)
+                             double salt_mM = 100, const Capacities& capacities = fixed_capacities)
 {
     RunState run;
     RunSettings& set = run.settings;
+    set.capacities = capacities;
     set.filename = dir.file("duplex.seq");
     write_file(set.filename, sequence + "\n");
     set.solution = solution_of(temperature, salt_mM * 0.001, model);
