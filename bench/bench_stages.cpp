@@ -1,4 +1,5 @@
-// Times the stages of one run in-process: build, the structure files,
+// Times the stages of one run in-process: build, the structure files (on
+// QUENLIX_THREADS threads, default every core),
 // parameter set-up, native contacts, neighbour list, energy.
 //
 //   quenlix-bench-stages SEQFILE T N MODEL   (in a directory holding coarse_grain.param)
@@ -9,6 +10,7 @@
 #include <cstdlib>
 
 #include "contacts/contacts.h"
+#include "core/threads.h"
 #include "energy/energy.h"
 #include "files/files.h"
 #include "forcefield/forcefield.h"
@@ -60,15 +62,8 @@ int main(int argc, char** argv)
     report("build", seconds_since(t0));
 
     t0 = clock_type::now();
-    const std::string& filename = run.settings.filename;
-    quenlix::write_crd(run.built, filename + ".crd");
-    quenlix::write_psf(run.built, filename + ".psf");
-    quenlix::write_pdb(run.built, filename + ".pdb");
-    report("write coarse grain", seconds_since(t0));
-
-    t0 = clock_type::now();
-    quenlix::write_allatom_pdb(run.built, filename + ".allatom.pdb");
-    report("write all-atom", seconds_since(t0));
+    quenlix::write_structure_files(run.built, run.settings.filename, quenlix::thread_count());
+    report("structure files", seconds_since(t0));
 
     t0 = clock_type::now();
     run.settings.rcut = 50.0;

@@ -13,6 +13,7 @@ set(QUENLIX_CORE_SOURCES
   src/core/cell_grid.cpp
   src/core/fail.cpp
   src/core/process.cpp
+  src/core/threads.cpp
   src/energy/bend_energy.cpp
   src/energy/bond_energy.cpp
   src/energy/build_nlist.cpp
@@ -36,6 +37,7 @@ set(QUENLIX_CORE_SOURCES
   src/files/write_crd.cpp
   src/files/write_pdb.cpp
   src/files/write_psf.cpp
+  src/files/write_structure_files.cpp
   src/forcefield/assign_parameters.cpp
   src/forcefield/read_parameters.cpp
   src/forcefield/setlj.cpp

@@ -6,6 +6,7 @@ set(QUENLIX_TEST_SOURCES
   tests/builder/read_sequence_test.cpp
   tests/contacts/read_dnagolik_test.cpp
   tests/contacts/setup_golik_test.cpp
+  tests/core/threads_test.cpp
   tests/energy/bend_energy_test.cpp
   tests/energy/bond_energy_test.cpp
   tests/energy/build_nlist_test.cpp
@@ -27,6 +28,7 @@ set(QUENLIX_TEST_SOURCES
   tests/files/write_crd_test.cpp
   tests/files/write_pdb_test.cpp
   tests/files/write_psf_test.cpp
+  tests/files/write_structure_files_test.cpp
   tests/forcefield/assign_parameters_test.cpp
   tests/forcefield/coarse_grain_param_test.cpp
   tests/forcefield/read_parameters_test.cpp
@@ -50,6 +52,7 @@ set(QUENLIX_TEST_SOURCES
   tests/reliability/hostile_input_test.cpp
   tests/reliability/hostile_output_test.cpp
   tests/reliability/resource_faults_test.cpp
+  tests/reliability/thread_count_test.cpp
   tests/run/build_and_write_test.cpp
   tests/run/golden_run_test.cpp
   tests/run/parse_command_line_test.cpp

@@ -24,7 +24,7 @@ AllatomWalk start_allatom_walk(std::string_view sequence)
     return walk;
 }
 
-bool next_nucleotide(AllatomWalk& walk, PlacedNucleotide& nucleotide)
+bool step_walk(AllatomWalk& walk)
 {
     const int n = int(walk.sequence.size());
     if (walk.strand == 0 && walk.resid == n) {
@@ -38,19 +38,42 @@ bool next_nucleotide(AllatomWalk& walk, PlacedNucleotide& nucleotide)
     if (walk.strand == 2)
         return false;
 
-    const int k = ++walk.resid;
-    const ResidueKind* kind;
+    ++walk.resid;
     if (walk.strand == 0) {
         walk.theta = walk.theta + twist;
         walk.x_axis = walk.x_axis - rise;
-        kind = residue_kind(walk.sequence[std::size_t(k - 1)]);
     } else {
-        // Second strand, 5' end at negative x: nucleotide k pairs with
-        // first-strand nucleotide n + 1 - k.
         walk.theta = walk.theta - twist;
         walk.x_axis = walk.x_axis + rise;
-        kind = residue_kind(residue_kind(walk.sequence[std::size_t(n - k)])->complement);
     }
+    return true;
+}
+
+const ResidueKind* walk_residue(const AllatomWalk& walk)
+{
+    const int n = int(walk.sequence.size());
+    const int k = walk.resid;
+    if (walk.strand == 0)
+        return residue_kind(walk.sequence[std::size_t(k - 1)]);
+    // Second strand, 5' end at negative x: nucleotide k pairs with
+    // first-strand nucleotide n + 1 - k.
+    return residue_kind(residue_kind(walk.sequence[std::size_t(n - k)])->complement);
+}
+
+int walk_atom_count(const AllatomWalk& walk)
+{
+    const int n = int(walk.sequence.size());
+    const int k = walk.resid;
+    return int(head_group(k == 1).size() + walk_residue(walk)->base.size() + tail_group(k == n).size());
+}
+
+bool next_nucleotide(AllatomWalk& walk, PlacedNucleotide& nucleotide)
+{
+    if (!step_walk(walk))
+        return false;
+    const int n = int(walk.sequence.size());
+    const int k = walk.resid;
+    const ResidueKind* kind = walk_residue(walk);
     nucleotide.kind = kind;
     nucleotide.resid = k;
     nucleotide.second_strand = walk.strand == 1;

@@ -40,6 +40,15 @@ AllatomWalk start_allatom_walk(std::string_view sequence);
 // 5' to 3'; false, leaving `nucleotide` as it was, past the last one.
 bool next_nucleotide(AllatomWalk& walk, PlacedNucleotide& nucleotide);
 
+// The step of next_nucleotide alone: the running sums and the strand, with the
+// same arithmetic, so that a walk stepped over some nucleotides stands where
+// next_nucleotide would have left it. False past the last nucleotide.
+bool step_walk(AllatomWalk& walk);
+// The residue kind and the atom count of the nucleotide the walk stands on
+// (after a step that returned true).
+const ResidueKind* walk_residue(const AllatomWalk& walk);
+int walk_atom_count(const AllatomWalk& walk);
+
 struct AtomPlace {
     double x = 0; // Å
     double y = 0; // Å

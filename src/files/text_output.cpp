@@ -129,6 +129,15 @@ void put_text(TextFile& out, const char* text, std::size_t length)
     flush_if_full(out);
 }
 
+void write_text(TextFile& out, const std::string& text)
+{
+    if (out.file_ == nullptr)
+        return;
+    out.write_buffer();
+    if (!text.empty() && !out.write_failed_ && std::fwrite(text.data(), 1, text.size(), out.file_) != text.size())
+        out.write_failed_ = true;
+}
+
 void flush_if_full(TextFile& out)
 {
     if (out.file_ != nullptr && out.buffer.size() >= flush_threshold)

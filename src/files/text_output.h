@@ -42,6 +42,7 @@ private:
     bool closed_ = false;       // opened, then closed by close_text_file
 
     friend void flush_if_full(TextFile& out);
+    friend void write_text(TextFile& out, const std::string& text);
     friend bool close_text_file(TextFile& out);
 };
 
@@ -50,6 +51,10 @@ void put(TextFile& out, const char* format, ...) __attribute__((format(printf, 2
 
 // Appends text as is.
 void put_text(TextFile& out, const char* text, std::size_t length);
+
+// Writes what was gathered, then `text`, straight to the file: the same
+// bytes as put_text, without copying a large piece into the buffer.
+void write_text(TextFile& out, const std::string& text);
 
 // Writes the buffer out when it has grown large.
 void flush_if_full(TextFile& out);

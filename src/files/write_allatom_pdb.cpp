@@ -1,5 +1,6 @@
 // write_allatom_pdb: an all-atom ideal double helix rebuilt from the rigid
 // nucleotide templates and written as a PDB file.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -8,7 +9,7 @@
 #include "files/allatom_placement.h"
 #include "files/files.h"
 #include "files/number_format.h"
-#include "files/text_output.h"
+#include "files/structure_pieces.h"
 
 namespace quenlix {
 
@@ -85,36 +86,64 @@ void append_atom_record(std::string& out, int serial, const char* name, const ch
     out.append(line.data(), std::size_t(end - line.data()));
 }
 
+// The first strand of the model, as the walk reads it.
+std::string_view walk_sequence(const BuiltModel& model)
+{
+    return std::string_view(model.sequence.base).substr(0, std::size_t(std::max(model.nbp, 0)));
+}
+
 } // namespace
+
+// The walk is stepped once over the whole duplex, keeping where each piece
+// starts; stepping computes no placement.
+std::vector<TextPiece> allatom_pieces(const BuiltModel& model, const PieceSizes& sizes)
+{
+    const std::size_t size = std::max<std::size_t>(sizes.nucleotides, 1);
+    std::vector<TextPiece> pieces;
+    AllatomWalk walk = start_allatom_walk(walk_sequence(model));
+    const std::size_t count = 2 * walk.sequence.size();
+    int serial = 0;
+    for (std::size_t first = 0; first == 0 || first < count; first += size) {
+        TextPiece piece;
+        piece.section = Section::allatom_atoms;
+        piece.begin = first;
+        piece.end = std::min(count, first + size);
+        piece.walk = walk;
+        piece.serial = serial;
+        pieces.push_back(piece);
+        for (std::size_t n = piece.begin; n < piece.end && step_walk(walk); ++n)
+            serial += walk_atom_count(walk);
+    }
+    return pieces;
+}
 
 // The sequence holds only A, C, G and T (the sequence reader keeps no other
 // letter). The atoms are placed one at a time as they are written, so the
 // whole model is never held in memory.
-bool write_allatom_pdb(const BuiltModel& model, const std::string& path)
+void format_allatom_piece(const BuiltModel&, const TextPiece& piece, std::string& out)
 {
-    TextFile out(path);
-    if (!out.is_open())
-        return false;
-    put(out, "REMARK Created by quenlix. Varrow et al.\n");
-    put(out, "REMARK Use energy minimization to refine structure!\n");
-
-    const std::string& base = model.sequence.base;
-    AllatomWalk walk = start_allatom_walk(std::string_view(base).substr(0, std::size_t(model.nbp)));
+    if (piece.begin == 0)
+        out.append("REMARK Created by quenlix. Varrow et al.\nREMARK Use energy minimization to refine structure!\n");
+    AllatomWalk walk = piece.walk;
     PlacedNucleotide nucleotide;
-    int serial = 0;
-    while (next_nucleotide(walk, nucleotide)) {
+    int serial = piece.serial;
+    for (std::size_t n = piece.begin; n < piece.end && next_nucleotide(walk, nucleotide); ++n) {
         for (TemplateGroup group : nucleotide.group) {
             for (const TemplateAtom& atom : group) {
                 const AtomPlace place = place_atom(nucleotide, atom);
                 ++serial;
-                append_atom_record(out.buffer, serial, atom.name, nucleotide.kind->name, nucleotide.resid, place.x,
-                                   place.y, place.z);
+                append_atom_record(out, serial, atom.name, nucleotide.kind->name, nucleotide.resid, place.x, place.y,
+                                   place.z);
             }
-            flush_if_full(out);
         }
     }
+}
 
-    return close_text_file(out);
+// A file that cannot be created is reported on standard error and the run
+// goes on.
+bool write_allatom_pdb(const BuiltModel& model, const std::string& path)
+{
+    return write_pieced_files(model, {{path, allatom_pieces(model, PieceSizes{})}}, 1)[0];
 }
 
 } // namespace quenlix

@@ -1,10 +1,12 @@
 // write_crd: the coordinates of the built coarse-grain duplex as a CRD file.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/files.h"
 #include "files/number_format.h"
-#include "files/text_output.h"
+#include "files/structure_pieces.h"
 
 namespace quenlix {
 
@@ -48,22 +50,33 @@ constexpr std::size_t record_room = 3 * (number_room + 10) + 128;
 
 } // namespace
 
+std::vector<TextPiece> crd_pieces(const BuiltModel& model, const PieceSizes& sizes)
+{
+    std::vector<TextPiece> pieces;
+    add_pieces(pieces, Section::crd_sites, std::size_t(std::max(model.nsite, 0)), sizes.sites);
+    return pieces;
+}
+
 // The site count alone on the first line (no title lines), then one record per
-// site in array order. A file that cannot be created is reported on standard
-// error and the run goes on.
+// site in array order.
+void format_crd_piece(const BuiltModel& model, const TextPiece& piece, std::string& out)
+{
+    if (piece.begin == 0) {
+        append_int(out, model.nsite, 0);
+        out.push_back('\n');
+    }
+    for (std::size_t i = piece.begin; i < piece.end; ++i) {
+        char line[record_room];
+        char* end = format_site_record(line, int(i), model.site[i]);
+        out.append(line, std::size_t(end - line));
+    }
+}
+
+// A file that cannot be created is reported on standard error and the run
+// goes on.
 bool write_crd(const BuiltModel& model, const std::string& path)
 {
-    TextFile out(path);
-    if (!out.is_open())
-        return false;
-    put(out, "%d\n", model.nsite);
-    for (int i = 0; i < model.nsite; ++i) {
-        char line[record_room];
-        char* end = format_site_record(line, i, model.site[std::size_t(i)]);
-        out.buffer.append(line, std::size_t(end - line));
-        flush_if_full(out);
-    }
-    return close_text_file(out);
+    return write_pieced_files(model, {{path, crd_pieces(model, PieceSizes{})}}, 1)[0];
 }
 
 } // namespace quenlix

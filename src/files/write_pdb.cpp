@@ -1,10 +1,12 @@
 // write_pdb: the built coarse-grain duplex as a PDB file, one ATOM record per site.
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "files/files.h"
 #include "files/number_format.h"
-#include "files/text_output.h"
+#include "files/structure_pieces.h"
 
 namespace quenlix {
 
@@ -54,25 +56,33 @@ constexpr std::size_t record_room = 5 * (number_room + 8) + 64;
 
 } // namespace
 
+std::vector<TextPiece> pdb_pieces(const BuiltModel& model, const PieceSizes& sizes)
+{
+    std::vector<TextPiece> pieces;
+    add_pieces(pieces, Section::pdb_sites, std::size_t(std::max(model.nsite, 0)), sizes.sites);
+    return pieces;
+}
+
 // Both strands in record order; they are told apart only by their residue
-// numbers (no chain, no TER). A file that cannot be created is reported on
-// standard error and the run goes on.
+// numbers (no chain, no TER).
+void format_pdb_piece(const BuiltModel& model, const TextPiece& piece, std::string& out)
+{
+    if (piece.begin == 0)
+        out.append("REMARK Created by quenlix. Varrow et al.\nREMARK \n");
+    for (std::size_t i = piece.begin; i < piece.end; ++i) {
+        char line[record_room];
+        char* end = format_site_record(line, int(i), model.site[i]);
+        out.append(line, std::size_t(end - line));
+    }
+    if (piece.end == std::size_t(std::max(model.nsite, 0)))
+        out.append("END\n\n");
+}
+
+// A file that cannot be created is reported on standard error and the run
+// goes on.
 bool write_pdb(const BuiltModel& model, const std::string& path)
 {
-    TextFile out(path);
-    if (!out.is_open())
-        return false;
-    static const char remarks[] = "REMARK Created by quenlix. Varrow et al.\nREMARK \n";
-    put_text(out, remarks, sizeof remarks - 1);
-    for (int i = 0; i < model.nsite; ++i) {
-        char line[record_room];
-        char* end = format_site_record(line, i, model.site[std::size_t(i)]);
-        out.buffer.append(line, std::size_t(end - line));
-        flush_if_full(out);
-    }
-    static const char end[] = "END\n\n";
-    put_text(out, end, sizeof end - 1);
-    return close_text_file(out);
+    return write_pieced_files(model, {{path, pdb_pieces(model, PieceSizes{})}}, 1)[0];
 }
 
 } // namespace quenlix

@@ -7,7 +7,7 @@
 
 #include "files/files.h"
 #include "files/number_format.h"
-#include "files/text_output.h"
+#include "files/structure_pieces.h"
 
 namespace quenlix {
 
@@ -101,69 +101,105 @@ void append_atom_line(std::string& out, int index, const char* segment, const Bu
     out.append(big.data(), std::size_t(end - big.data()));
 }
 
-// The first `count` entries of a list, each index + 1 as "%8d", `per_line`
-// entries to a line. The last entry ends its line and adds one empty line;
-// an empty list writes nothing.
+// Entries begin .. end - 1 of a list, each index + 1 as "%8d", `per_line`
+// entries to a line, counted from the list's first entry. The last entry of
+// the list (entry count - 1) ends its line and adds one empty line; an empty
+// list writes nothing.
 template <std::size_t N>
-void put_list(TextFile& out, const std::vector<std::array<int, N>>& list, int count, int per_line)
+void append_list(std::string& out, const std::vector<std::array<int, N>>& list, std::size_t begin, std::size_t end,
+                 std::size_t count, std::size_t per_line)
 {
-    for (int k = 1; k <= count; ++k) {
+    for (std::size_t k = begin + 1; k <= end; ++k) {
         char line[N * 16 + number_room];
         char* p = line;
-        for (int index : list[std::size_t(k - 1)])
+        for (int index : list[k - 1])
             p = write_int(p, index + 1, 8);
         if (k == count)
             p = write_chars(p, "\n\n");
         else if (k % per_line == 0)
             *p++ = '\n';
-        out.buffer.append(line, std::size_t(p - line));
-        flush_if_full(out);
+        out.append(line, std::size_t(p - line));
     }
 }
 
+// "%8d" and the text after it.
+void append_count(std::string& out, long long count, const char* text)
+{
+    append_int(out, count, 8);
+    out.append(text);
+}
+
+std::size_t records(int count) { return count > 0 ? std::size_t(count) : 0; }
+
 } // namespace
 
+std::vector<TextPiece> psf_pieces(const BuiltModel& b, const PieceSizes& sizes)
+{
+    std::vector<TextPiece> pieces;
+    add_pieces(pieces, Section::psf_atoms, records(b.nsite), sizes.sites);
+    add_pieces(pieces, Section::psf_bonds, records(b.topo_nbond), sizes.list_entries);
+    add_pieces(pieces, Section::psf_bends, records(b.topo_nbend), sizes.list_entries);
+    add_pieces(pieces, Section::psf_torsions, records(b.topo_ntors), sizes.list_entries);
+    add_pieces(pieces, Section::psf_tail, records(b.nsite), sizes.zeros);
+    return pieces;
+}
+
 // Sections in order: title, atoms, bonds, bends, torsions, the four empty
-// sections and the exclusion-pointer block of zeros. A file that cannot be
-// created is reported on standard error and the run goes on.
+// sections and the exclusion-pointer block of zeros.
+void format_psf_piece(const BuiltModel& b, const TextPiece& piece, std::string& out)
+{
+    switch (piece.section) {
+    case Section::psf_atoms: {
+        if (piece.begin == 0) {
+            out.append("* Created by quenlix. Varrow et al.\n*\n*\n*\n*\n\n");
+            append_int(out, b.nsite, 7);
+            out.append(" !NATOMS\n");
+        }
+        const std::size_t half = records(b.nsite) / 2;
+        ChargeMassText cache;
+        for (std::size_t i = piece.begin; i < piece.end; ++i)
+            append_atom_line(out, int(i), i < half ? "DNA1" : "DNA2", b.site[i], cache);
+        break;
+    }
+    case Section::psf_bonds:
+        if (piece.begin == 0) {
+            out.push_back('\n');
+            append_count(out, b.topo_nbond, " !NBONDS\n");
+        }
+        append_list(out, b.topo_bond, piece.begin, piece.end, records(b.topo_nbond), 4);
+        break;
+    case Section::psf_bends:
+        if (piece.begin == 0)
+            append_count(out, b.topo_nbend, " !NTHETA: angles\n");
+        append_list(out, b.topo_bend, piece.begin, piece.end, records(b.topo_nbend), 3);
+        break;
+    case Section::psf_torsions:
+        if (piece.begin == 0)
+            append_count(out, b.topo_ntors, " !NPHI: dihedrals\n");
+        append_list(out, b.topo_tors, piece.begin, piece.end, records(b.topo_ntors), 2);
+        break;
+    case Section::psf_tail:
+        if (piece.begin == 0)
+            out.append("       0 !NIMPR\n\n       0 !HDON\n\n       0 !HACC\n\n       0 !NNB\n\n");
+        // One zero per site, eight to a line, a break before the 9th, 17th, ...
+        for (std::size_t k = piece.begin; k < piece.end; ++k) {
+            if (k > 0 && k % 8 == 0)
+                out.push_back('\n');
+            out.append("       0");
+        }
+        if (piece.end == records(b.nsite))
+            out.append("\n\n");
+        break;
+    default:
+        break;
+    }
+}
+
+// A file that cannot be created is reported on standard error and the run
+// goes on.
 bool write_psf(const BuiltModel& b, const std::string& path)
 {
-    TextFile out(path);
-    if (!out.is_open())
-        return false;
-
-    static const char title[] = "* Created by quenlix. Varrow et al.\n*\n*\n*\n*\n\n";
-    put_text(out, title, sizeof title - 1);
-
-    put(out, "%7d !NATOMS\n", b.nsite);
-    const int half = b.nsite / 2;
-    ChargeMassText cache;
-    for (int i = 0; i < b.nsite; ++i) {
-        append_atom_line(out.buffer, i, i < half ? "DNA1" : "DNA2", b.site[std::size_t(i)], cache);
-        flush_if_full(out);
-    }
-
-    put(out, "\n%8d !NBONDS\n", b.topo_nbond);
-    put_list(out, b.topo_bond, b.topo_nbond, 4);
-    put(out, "%8d !NTHETA: angles\n", b.topo_nbend);
-    put_list(out, b.topo_bend, b.topo_nbend, 3);
-    put(out, "%8d !NPHI: dihedrals\n", b.topo_ntors);
-    put_list(out, b.topo_tors, b.topo_ntors, 2);
-
-    put(out, "%8d !NIMPR\n\n", 0);
-    put(out, "%8d !HDON\n\n", 0);
-    put(out, "%8d !HACC\n\n", 0);
-    put(out, "%8d !NNB\n\n", 0);
-
-    // One zero per site, eight to a line, a break before the 9th, 17th, ...
-    for (int k = 0; k < b.nsite; ++k) {
-        if (k > 0 && k % 8 == 0)
-            out.buffer.push_back('\n');
-        out.buffer.append("       0");
-        flush_if_full(out);
-    }
-    put_text(out, "\n\n", 2);
-    return close_text_file(out);
+    return write_pieced_files(b, {{path, psf_pieces(b, PieceSizes{})}}, 1)[0];
 }
 
 } // namespace quenlix

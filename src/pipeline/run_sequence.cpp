@@ -3,6 +3,7 @@
 #include <string>
 
 #include "builder/builder.h"
+#include "core/threads.h"
 #include "files/files.h"
 #include "contacts/contacts.h"
 #include "energy/energy.h"
@@ -25,12 +26,7 @@ void build_structure(RunState& run) { run.built = build_structure(run.settings.f
 bool build_and_write(RunState& run)
 {
     build_structure(run);
-    const std::string& filename = run.settings.filename;
-    bool written = write_crd(run.built, filename + ".crd");
-    written &= write_psf(run.built, filename + ".psf");
-    written &= write_pdb(run.built, filename + ".pdb");
-    written &= write_allatom_pdb(run.built, filename + ".allatom.pdb");
-    return written;
+    return write_structure_files(run.built, run.settings.filename, thread_count());
 }
 
 void set_up_energy(RunState& run)

@@ -1,10 +1,12 @@
 // evaluate_sweep: the energy of the set-up duplex under every condition.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <vector>
 
+#include "core/threads.h"
 #include "energy/energy.h"
 #include "pipeline/run_state.h"
 #include "sweep/sweep.h"
@@ -12,6 +14,12 @@
 namespace quenlix {
 
 namespace {
+
+// Pair terms a task of the sweep evaluates at least, so that a task is worth
+// handing to a thread, and the fewest a whole sweep needs before it starts
+// threads at all.
+constexpr std::size_t pairs_per_task = std::size_t(1) << 16;
+constexpr std::size_t pairs_for_threads = std::size_t(1) << 20;
 
 void show(std::size_t done, std::size_t total)
 {
@@ -21,6 +29,9 @@ void show(std::size_t done, std::size_t total)
 
 } // namespace
 
+// Each row depends only on its condition, so rows are evaluated side by side
+// in blocks; the progress line is kept on the calling thread, row by row in
+// order, so that it says what a serial sweep says.
 void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress)
 {
     // The full evaluation of the set-up supplies every term that the
@@ -32,18 +43,32 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
         solution_pairs(nonbonded_inputs(run.sys, run.contacts.golik.epsilon, run.settings.solution));
 
     const std::size_t total = rows.size();
+    const std::size_t per_row = pairs.charged.size() + pairs.solvent.size() + 1;
+    const std::size_t block = std::max<std::size_t>(1, pairs_per_task / per_row);
+    const std::size_t blocks = (total + block - 1) / block;
+    const int threads = total * per_row >= pairs_for_threads ? thread_count() : 1;
+
     std::size_t shown_percent = 101;
-    for (std::size_t i = 0; i < total; ++i) {
-        SweepRow& row = rows[i];
-        if (show_progress && i * 100 / total != shown_percent) {
-            shown_percent = i * 100 / total;
-            show(i + 1, total);
-        }
-        BoxEnergy e = full;
-        set_nonbonded_part(e, nonbonded_solution_terms(pairs, row.solution, fixed));
-        e.e_total = total_energy(e);
-        row.energy = e;
-    }
+    run_in_order<char>(
+        blocks, threads, 2 * std::size_t(threads),
+        [&](std::size_t b, char&) {
+            for (std::size_t i = b * block; i < std::min(total, (b + 1) * block); ++i) {
+                SweepRow& row = rows[i];
+                BoxEnergy e = full;
+                set_nonbonded_part(e, nonbonded_solution_terms(pairs, row.solution, fixed));
+                e.e_total = total_energy(e);
+                row.energy = e;
+            }
+        },
+        [&](std::size_t b, char&) {
+            if (!show_progress)
+                return;
+            for (std::size_t i = b * block; i < std::min(total, (b + 1) * block); ++i)
+                if (i * 100 / total != shown_percent) {
+                    shown_percent = i * 100 / total;
+                    show(i + 1, total);
+                }
+        });
     if (show_progress) {
         show(total, total);
         std::fputc('\n', stderr);

@@ -1,0 +1,185 @@
+// Threads for work whose results are used in a fixed order: the tasks of a
+// stage are done side by side, and their results are taken one after the
+// other, in task order, on the thread that called, so that whatever the
+// results are used for (files written, messages printed, sums added)
+// happens exactly as in a serial run.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quenlix {
+
+// The most threads a stage uses: QUENLIX_THREADS when it is a whole number
+// from 1 up, else the cores the process may run on. 1 forces serial runs.
+int thread_count();
+
+// Reads `value` as QUENLIX_THREADS (null when unset), with `cores` the
+// fallback; values above 256 count as 256.
+int thread_count_of(const char* value, int cores);
+
+// Runs produce(i, slot) for every task i = 0 .. tasks - 1 and then, on the
+// calling thread and in increasing i, consume(i, slot) with the slot that
+// task filled. Up to `threads` - 1 helper threads produce tasks ahead of the
+// consumer, at most `window` tasks ahead, each in a slot of its own among
+// `window` slots that are used again once consumed (a slot keeps what the
+// consumer left in it). When the consumer reaches a task that no helper has
+// taken it produces the task itself, and while it waits for a helper it
+// produces later tasks that no one has taken; so with one thread, or when no
+// helper thread can be started, everything is done serially on the calling
+// thread.
+//
+// A task that throws has its exception thrown by the consumer at the point
+// where it would consume that task, after the tasks before it; no later
+// task is consumed. An exception of consume ends the run the same way. An
+// exception of a later task that the consumer produced while it waited is
+// likewise held for that task.
+// Helpers finish their current task and are joined before this returns or
+// throws.
+template <class Slot, class Produce, class Consume>
+void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce produce, Consume consume);
+
+// ---- implementation ----
+
+namespace detail {
+
+// The state shared by the consumer and the helpers; guarded by `lock`.
+struct OrderedTasks {
+    std::size_t tasks = 0;
+    std::size_t window = 1;
+    std::size_t next = 0;     // first task not taken
+    std::size_t consumed = 0; // tasks consumed so far
+    bool stop = false;
+    std::vector<char> done;                // per slot: its task is produced
+    std::vector<std::exception_ptr> error; // per slot: what its task threw
+    std::mutex lock;
+    std::condition_variable task_free;     // a task may be taken, or stop
+    std::condition_variable task_done;
+
+    bool may_take() const { return next < tasks && next < consumed + window; }
+};
+
+// Stops and joins the helpers on every way out.
+struct Helpers {
+    OrderedTasks& state;
+    std::vector<std::thread> thread;
+    explicit Helpers(OrderedTasks& s) : state(s) {}
+    Helpers(const Helpers&) = delete;
+    Helpers& operator=(const Helpers&) = delete;
+    ~Helpers()
+    {
+        {
+            std::lock_guard<std::mutex> guard(state.lock);
+            state.stop = true;
+        }
+        state.task_free.notify_all();
+        for (std::thread& t : thread)
+            t.join();
+    }
+};
+
+} // namespace detail
+
+template <class Slot, class Produce, class Consume>
+void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce produce, Consume consume)
+{
+    if (tasks == 0)
+        return;
+    if (window == 0)
+        window = 1;
+    std::vector<Slot> slot(window);
+    if (threads <= 1 || tasks == 1) {
+        for (std::size_t i = 0; i < tasks; ++i) {
+            produce(i, slot[0]);
+            consume(i, slot[0]);
+        }
+        return;
+    }
+
+    detail::OrderedTasks state;
+    state.tasks = tasks;
+    state.window = window;
+    state.done.assign(window, 0);
+    state.error.assign(window, nullptr);
+
+    auto help = [&state, &slot, &produce]() {
+        std::unique_lock<std::mutex> hold(state.lock);
+        for (;;) {
+            state.task_free.wait(hold, [&state] { return state.stop || state.may_take() || state.next >= state.tasks; });
+            if (state.stop || state.next >= state.tasks)
+                return;
+            const std::size_t i = state.next++;
+            const std::size_t s = i % state.window;
+            hold.unlock();
+            std::exception_ptr thrown;
+            try {
+                produce(i, slot[s]);
+            } catch (...) {
+                thrown = std::current_exception();
+            }
+            hold.lock();
+            state.error[s] = thrown;
+            state.done[s] = 1;
+            state.task_done.notify_all();
+        }
+    };
+
+    detail::Helpers helpers(state);
+    const std::size_t wanted = std::size_t(threads - 1) < tasks ? std::size_t(threads - 1) : tasks - 1;
+    try {
+        helpers.thread.reserve(wanted);
+        for (std::size_t h = 0; h < wanted; ++h)
+            helpers.thread.emplace_back(help);
+    } catch (...) {
+        // Fewer helpers, or none: the consumer does what they leave.
+    }
+
+    // Task i is produced by the consumer when no helper has taken it; while
+    // a helper has it, the consumer produces the tasks after it that no one
+    // has taken, rather than wait.
+    for (std::size_t i = 0; i < tasks; ++i) {
+        const std::size_t s = i % window;
+        std::unique_lock<std::mutex> hold(state.lock);
+        if (state.next == i) {
+            ++state.next;
+            hold.unlock();
+            produce(i, slot[s]);
+        } else {
+            while (state.done[s] == 0) {
+                if (state.may_take()) {
+                    const std::size_t j = state.next++;
+                    const std::size_t t = j % window;
+                    hold.unlock();
+                    std::exception_ptr thrown;
+                    try {
+                        produce(j, slot[t]);
+                    } catch (...) {
+                        thrown = std::current_exception();
+                    }
+                    hold.lock();
+                    state.error[t] = thrown;
+                    state.done[t] = 1;
+                } else {
+                    state.task_done.wait(hold);
+                }
+            }
+            std::exception_ptr thrown = state.error[s];
+            state.error[s] = nullptr;
+            state.done[s] = 0;
+            hold.unlock();
+            if (thrown)
+                std::rethrow_exception(thrown);
+        }
+        consume(i, slot[s]);
+        hold.lock();
+        state.consumed = i + 1;
+        hold.unlock();
+        state.task_free.notify_all();
+    }
+}
+
+} // namespace quenlix

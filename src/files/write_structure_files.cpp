@@ -1,0 +1,142 @@
+// write_structure_files: the four structure files of the built model, their
+// text formatted in pieces on several threads and written in order by one.
+#include <algorithm>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/threads.h"
+#include "files/files.h"
+#include "files/structure_pieces.h"
+#include "files/text_output.h"
+
+namespace quenlix {
+
+namespace {
+
+// Below this many sites the files are a few hundred kilobytes, written
+// faster than threads start.
+constexpr int least_sites_for_threads = 2048;
+
+// Pieces formatted ahead of the writer, per thread: enough to keep the
+// threads busy while the writer writes, few enough to hold little memory.
+constexpr std::size_t pieces_ahead_per_thread = 2;
+
+// Room made in a slot at its first use, above any piece of the usual sizes,
+// so that a slot is made once and never grows.
+constexpr std::size_t piece_room = std::size_t(1) << 17;
+
+// Where task t of the files' pieces, taken file after file, lies.
+struct PieceAt {
+    std::size_t file = 0;
+    std::size_t piece = 0;
+};
+
+std::vector<PieceAt> piece_order(const std::vector<PiecedFile>& files)
+{
+    std::vector<PieceAt> order;
+    for (std::size_t f = 0; f < files.size(); ++f)
+        for (std::size_t p = 0; p < files[f].pieces.size(); ++p)
+            order.push_back({f, p});
+    return order;
+}
+
+std::vector<bool> write_serially(const BuiltModel& model, const std::vector<PiecedFile>& files)
+{
+    std::vector<bool> written(files.size(), false);
+    for (std::size_t f = 0; f < files.size(); ++f) {
+        TextFile out(files[f].path);
+        if (!out.is_open())
+            continue;
+        for (const TextPiece& piece : files[f].pieces) {
+            format_piece(model, piece, out.buffer);
+            flush_if_full(out);
+        }
+        written[f] = close_text_file(out);
+    }
+    return written;
+}
+
+} // namespace
+
+void add_pieces(std::vector<TextPiece>& pieces, Section section, std::size_t count, std::size_t size)
+{
+    size = std::max<std::size_t>(size, 1);
+    std::size_t first = 0;
+    do {
+        TextPiece piece;
+        piece.section = section;
+        piece.begin = first;
+        piece.end = std::min(count, first + size);
+        pieces.push_back(piece);
+        first = piece.end;
+    } while (first < count);
+}
+
+void format_piece(const BuiltModel& model, const TextPiece& piece, std::string& out)
+{
+    switch (piece.section) {
+    case Section::crd_sites:
+        format_crd_piece(model, piece, out);
+        break;
+    case Section::pdb_sites:
+        format_pdb_piece(model, piece, out);
+        break;
+    case Section::allatom_atoms:
+        format_allatom_piece(model, piece, out);
+        break;
+    default:
+        format_psf_piece(model, piece, out);
+        break;
+    }
+}
+
+// The writing thread takes each piece as it is ready: it opens a file at its
+// first piece (a file that cannot be opened is reported then, and its pieces
+// are passed over), writes each piece, and closes the file after its last.
+std::vector<bool> write_pieced_files(const BuiltModel& model, const std::vector<PiecedFile>& files, int threads)
+{
+    if (threads <= 1)
+        return write_serially(model, files);
+    const std::vector<PieceAt> order = piece_order(files);
+    std::vector<bool> written(files.size(), false);
+    std::optional<TextFile> out;
+    run_in_order<std::string>(
+        order.size(), threads, pieces_ahead_per_thread * std::size_t(threads),
+        [&model, &files, &order](std::size_t t, std::string& text) {
+            text.clear();
+            if (text.capacity() < piece_room)
+                text.reserve(piece_room);
+            format_piece(model, files[order[t].file].pieces[order[t].piece], text);
+        },
+        [&files, &order, &written, &out](std::size_t t, std::string& text) {
+            const PieceAt at = order[t];
+            if (at.piece == 0)
+                out.emplace(files[at.file].path);
+            if (out->is_open())
+                write_text(*out, text);
+            text.clear();
+            if (at.piece + 1 == files[at.file].pieces.size()) {
+                written[at.file] = close_text_file(*out);
+                out.reset();
+            }
+        });
+    return written;
+}
+
+bool write_structure_files(const BuiltModel& model, const std::string& base, int threads)
+{
+    const PieceSizes sizes;
+    const std::vector<PiecedFile> files = {
+        {base + ".crd", crd_pieces(model, sizes)},
+        {base + ".psf", psf_pieces(model, sizes)},
+        {base + ".pdb", pdb_pieces(model, sizes)},
+        {base + ".allatom.pdb", allatom_pieces(model, sizes)},
+    };
+    const std::vector<bool> written =
+        write_pieced_files(model, files, model.nsite >= least_sites_for_threads ? threads : 1);
+    return std::all_of(written.begin(), written.end(), [](bool w) { return w; });
+}
+
+} // namespace quenlix
