@@ -104,6 +104,7 @@ int lammps(int argc, char** argv, const char* version)
     RunSettings& s = run.settings;
     s.filename = o.seqfile;
     s.parfile = o.parfile;
+    s.capacities = unlimited_capacities;
     // mmol/L to mol/L, as quenlix converts it
     s.solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version);
     const std::string problem = condition_problem(s.solution);
