@@ -62,6 +62,7 @@ set(QUENLIX_CORE_SOURCES
   src/run/print_report.cpp
   src/run/run_quenlix.cpp
   src/sweep/append_shortest.cpp
+  src/sweep/evaluate_frame.cpp
   src/sweep/evaluate_frames.cpp
   src/sweep/evaluate_sweep.cpp
   src/sweep/parse_sweep_command_line.cpp

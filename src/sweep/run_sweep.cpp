@@ -10,6 +10,7 @@
 #include "core/exit_status.h"
 #include "core/fail.h"
 #include "core/process.h"
+#include "core/threads.h"
 #include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 
@@ -122,7 +123,7 @@ int sweep(int argc, char** argv, const char* version)
     if (o.coordinates.empty()) {
         evaluate_sweep(run, rows, show_progress);
     } else {
-        rows = evaluate_frames(run, o, rows);
+        rows = evaluate_frames(run, o, rows, thread_count());
         if (o.write_structures)
             write_sweep_structures(run);
     }

@@ -85,19 +85,40 @@ void write_sweep_structures(const RunState& run);
 // With `show_progress`, a progress line is kept on standard error.
 void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress);
 
-// The energy of the set-up duplex at the sites of `frame`, under every one of
-// `conditions`: one row per condition, with frame.number, appended to `rows`.
-// This is where the evaluation of given coordinates goes; until it is built
-// it appends nothing and returns false, and the sweep refuses --coordinates
-// once every frame has been read.
-bool evaluate_frame(const RunState& run, const Frame& frame, const std::vector<SweepRow>& conditions,
-                    std::vector<SweepRow>& rows);
+// What the energy of a frame reads of the set-up: the native state of the
+// duplex. The sites' records (types, charges, strands), the bonded lists with
+// their native lengths, angles and phases, the pair table and the cut-off
+// come from `sys`; the native contacts, their sigma and the energy unit from
+// `contacts`, filed in `sys.table`.
+struct NativeState {
+    const SystemState& sys;
+    const ContactTables& contacts;
+    double rlist = 0;      // Å, neighbour-list radius
+    Capacities capacities; // of the neighbour list
+};
 
-// Reads every frame of options.coordinates, in order, and hands each to
-// evaluate_frame: the rows of the whole file, frame after frame. A bad file
-// fails with sweep_exit_coordinates before anything is written.
-std::vector<SweepRow> evaluate_frames(const RunState& run, const SweepOptions& options,
-                                      const std::vector<SweepRow>& conditions);
+// What one evaluating thread keeps from frame to frame.
+struct FrameWork {
+    std::vector<Atom> sites; // the model's sites at the frame's positions
+    NeighborList nlist;      // the frame's neighbour list
+};
+
+// The energy of the set-up duplex at the sites of `frame` (used as given,
+// 6N - 2 of them in site order), under every one of `conditions`: `rows` is
+// replaced by one row per condition, with frame.number. The neighbour list is
+// built at the frame's positions and tagged from the native contacts; every
+// term is the model's, as quenlix evaluates it.
+void evaluate_frame(const NativeState& native, const Frame& frame, const std::vector<SweepRow>& conditions,
+                    FrameWork& work, std::vector<SweepRow>& rows);
+
+// Reads every frame of options.coordinates, in order, and evaluates each: the
+// rows of the whole file, frame after frame. Frames are evaluated in up to
+// `threads` threads while the file is read (1: serially; serially too if no
+// thread can be started), with the rows, the failure and its message of a
+// serial run. A bad file fails with sweep_exit_coordinates before anything is
+// written. The set-up's own neighbour list is released first.
+std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options,
+                                      const std::vector<SweepRow>& conditions, int threads);
 
 // Appends `value` in the shortest form that reads back to the same double.
 void append_shortest(std::string& out, double value);

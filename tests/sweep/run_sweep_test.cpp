@@ -3,10 +3,13 @@
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "energy/energy_fixture.h"
+#include "fixtures/plain_model.h"
 #include "frames/frame_refusals.h"
 #include "sweep/sweep.h"
 #include "test_support.h"
@@ -285,10 +288,10 @@ TEST_F(SweepFixture, CoordinateRefusalsWriteNothing)
 }
 
 // Files of quenlix, of quenlix-export, a PDB of several models and a LAMMPS
-// dump reach the evaluation of each frame, whose number the sweep reports.
-// The evaluation at given coordinates is not built yet, so the sweep stops
-// there with status 2 and writes nothing.
-TEST_F(SweepFixture, CoordinatesOfEveryFormatReachTheEvaluation)
+// dump: one row per frame and condition, the frames numbered in file order.
+// The set-up's own coordinates (quenlix's .crd and .pdb, the export's files)
+// give the rows of the plain sweep.
+TEST_F(SweepFixture, CoordinatesOfEveryFormatGiveOneRowPerFrame)
 {
     CommandResult q = run_quenlix_binary({"seq", "300", "100", "2007"}, dir.path);
     ASSERT_EQ(q.status, 0) << q.out;
@@ -310,28 +313,89 @@ TEST_F(SweepFixture, CoordinatesOfEveryFormatReachTheEvaluation)
             dump += std::to_string(i) + " 1 " + std::to_string(i * 0.1) + " 0.123456789012 -1.5\n";
     }
     write_file(dir.file("run.lammps.dump"), dump);
+    CommandResult plain = run_sweep_binary({"-t", "290,300", "seq", "2007"}, dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    const std::vector<std::string> plain_lines = split(plain.out, '\n');
     const struct {
         const char* file;
         const char* format;
         int frames;
+        bool set_up_sites; // the set-up's coordinates to three decimals or more
     } cases[] = {
-        {"seq.crd", "auto", 1},     {"seq.pdb", "pdb", 1},    {"seq.std.crd", "auto", 1},
-        {"seq.std.pdb", "auto", 1}, {"seq.cif", "cif", 1},    {"models.pdb", "auto", 3},
-        {"run.lammps.dump", "auto", 5}, {"run.lammps.dump", "lammps-dump", 5},
+        {"seq.pdb", "pdb", 1, true},      {"seq.std.pdb", "auto", 1, true}, {"seq.cif", "cif", 1, true},
+        {"models.pdb", "auto", 3, true},  {"seq.crd", "auto", 1, false},    {"seq.std.crd", "auto", 1, false},
+        {"run.lammps.dump", "auto", 5, false}, {"run.lammps.dump", "lammps-dump", 5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        CommandResult r = run_sweep_binary({"--coordinates", c.file, "--coordinates-format", c.format,
+        CommandResult r = run_sweep_binary({"--coordinates", c.file, "--coordinates-format", c.format, "-t", "290,300",
                                             "-o", "t.csv", "seq", "2007"},
                                            dir.path);
-        EXPECT_EQ(r.status, 2);
+        ASSERT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(r.out, "");
-        std::string expected = "quenlix-sweep: ";
-        expected += c.file;
-        expected += ": " + std::to_string(c.frames) + (c.frames == 1 ? " frame" : " frames");
-        expected += " read; the energy at given coordinates is not evaluated yet\n";
-        EXPECT_EQ(r.err, expected);
-        EXPECT_FALSE(file_exists(dir.file("t.csv")));
+        EXPECT_EQ(r.err, "");
+        const std::vector<std::string> lines = split(read_file(dir.file("t.csv")), '\n');
+        ASSERT_EQ(lines.size(), std::size_t(2 * c.frames + 2));
+        EXPECT_EQ(lines[0], "frame," + plain_lines[0]);
+        for (int f = 0; f < c.frames; ++f)
+            for (int k = 0; k < 2; ++k) {
+                const std::string& line = lines[std::size_t(1 + 2 * f + k)];
+                EXPECT_EQ(line.substr(0, line.find(',')), std::to_string(f + 1));
+                if (c.set_up_sites) {
+                    EXPECT_EQ(line.substr(line.find(',') + 1), plain_lines[std::size_t(1 + k)]);
+                }
+            }
+    }
+}
+
+// A perturbed duplex of each model, 100 frames in a LAMMPS dump with every
+// digit: one row per frame, each term as the plain evaluation of the tests
+// gives it, to the last bit of the shortest printed form.
+TEST_F(SweepFixture, PerturbedFramesAsThePlainEvaluation)
+{
+    const std::string sequence = "ACGTTGCAAGCTTAGCGCATGCAATCGGATCCAGT";
+    for (int model : {2007, 2009}) {
+        SCOPED_TRACE(model);
+        write_file(dir.file("seq"), sequence + "\n");
+        const RunState run = built_duplex(dir, sequence, model, 300, 100, unlimited_capacities);
+        std::vector<Vec3> native;
+        for (const Atom& a : site_list(run.sys))
+            native.push_back({a.x, a.y, a.z});
+        std::mt19937_64 rng{unsigned(model)};
+        std::string dump;
+        std::vector<std::vector<Vec3>> frames;
+        char line[128];
+        for (int f = 0; f < 100; ++f) {
+            const double amplitude = 0.1 + 1.4 * f / 99.0;
+            std::uniform_real_distribution<double> d(-amplitude, amplitude);
+            std::vector<Vec3> sites = native;
+            for (Vec3& v : sites)
+                v = {v.x + d(rng), v.y + d(rng), v.z + d(rng)};
+            dump += "ITEM: TIMESTEP\n" + std::to_string(f) + "\nITEM: NUMBER OF ATOMS\n" +
+                    std::to_string(sites.size()) + "\nITEM: BOX BOUNDS ff ff ff\n-99 99\n-99 99\n-99 99\n" +
+                    "ITEM: ATOMS id x y z\n";
+            for (std::size_t s = 0; s < sites.size(); ++s) {
+                std::snprintf(line, sizeof line, "%zu %.17g %.17g %.17g\n", s + 1, sites[s].x, sites[s].y, sites[s].z);
+                dump += line;
+            }
+            frames.push_back(sites);
+        }
+        write_file(dir.file("perturbed.dump"), dump);
+        CommandResult r = run_sweep_binary({"--coordinates", "perturbed.dump", "seq", std::to_string(model)}, dir.path);
+        ASSERT_EQ(r.status, 0) << r.err;
+        const std::vector<std::string> lines = split(r.out, '\n');
+        ASSERT_EQ(lines.size(), 102u);
+        for (int f = 0; f < 100; ++f) {
+            const std::vector<std::string> field = split(lines[std::size_t(f + 1)], ',');
+            ASSERT_EQ(field.size(), 16u);
+            EXPECT_EQ(field[0], std::to_string(f + 1));
+            const BoxEnergy want = plain_energy(run, frames[std::size_t(f)], run.settings.solution);
+            const double terms[] = {want.e_bond,         want.e_bend,           want.e_torsion,
+                                    want.e_stacking,     want.e_base_pairing,   want.e_excluded_volume,
+                                    want.e_electrostatic, want.e_solvent,       want.e_total};
+            for (std::size_t t = 0; t < 9; ++t)
+                EXPECT_EQ(number(field[7 + t]), terms[t]) << "frame " << f + 1 << ", column " << 7 + t;
+        }
     }
 }
 

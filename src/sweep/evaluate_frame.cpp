@@ -1,0 +1,68 @@
+// evaluate_frame: the energy of the set-up duplex at the sites of one frame,
+// under every condition of the sweep.
+#include <algorithm>
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "energy/energy.h"
+#include "frames/frames.h"
+#include "sweep/sweep.h"
+
+namespace quenlix {
+
+void evaluate_frame(const NativeState& native, const Frame& frame, const std::vector<SweepRow>& conditions,
+                    FrameWork& work, std::vector<SweepRow>& rows)
+{
+    const SystemState& sys = native.sys;
+    const std::span<const Atom> model_sites = site_list(sys);
+    // Only the positions differ from one frame to the next.
+    if (work.sites.size() != model_sites.size())
+        work.sites.assign(model_sites.begin(), model_sites.end());
+    const std::size_t nsite = std::min(work.sites.size(), frame.site.size());
+    for (std::size_t s = 0; s < nsite; ++s) {
+        work.sites[s].x = frame.site[s].x;
+        work.sites[s].y = frame.site[s].y;
+        work.sites[s].z = frame.site[s].z;
+    }
+    const std::span<const Atom> sites = work.sites;
+    build_nlist(sites, native.contacts, sys.table, native.rlist, work.nlist, native.capacities);
+
+    rows.clear();
+    if (conditions.empty())
+        return;
+    const double eps = native.contacts.golik.epsilon;
+    const int model = conditions.front().solution.model_version;
+    BoxEnergy bonded;
+    bonded.e_bond = bond_energy(bond_list(sys), sites, eps);
+    bonded.e_bend = bend_energy(bend_list(sys), sites, eps, model);
+    bonded.e_torsion = torsion_energy(torsion_list(sys), sites, eps, model);
+
+    const NonbondedInputs in{.sites = sites,
+                             .pott = sys.pott,
+                             .residue = sys.residue,
+                             .mol = sys.mol,
+                             .nlist = work.nlist,
+                             .ljset = sys.ljset,
+                             .rc2 = sys.box.rc2,
+                             .epsilon = eps,
+                             .solution = conditions.front().solution};
+    const NonbondedSums full = nonbonded_energy(in);
+    // Under further conditions only the two terms built on the solution are
+    // evaluated again, over the pairs that carry them.
+    SolutionPairs pairs;
+    if (conditions.size() > 1)
+        pairs = solution_pairs(in);
+
+    rows.reserve(conditions.size());
+    for (std::size_t c = 0; c < conditions.size(); ++c) {
+        SweepRow row = conditions[c];
+        row.frame = frame.number;
+        row.energy = bonded;
+        set_nonbonded_part(row.energy, c == 0 ? full : nonbonded_solution_terms(pairs, row.solution, full));
+        row.energy.e_total = total_energy(row.energy);
+        rows.push_back(row);
+    }
+}
+
+} // namespace quenlix
