@@ -209,6 +209,12 @@ bool contacts_in_pair_order(const ContactTables& contacts, const std::vector<Has
 void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
                  double rlist, NeighborList& nlist, const Capacities& capacities)
 {
+    build_nlist(sites, contacts, table, rlist, nlist, capacities, contacts_in_pair_order(contacts, table));
+}
+
+void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
+                 double rlist, NeighborList& nlist, const Capacities& capacities, bool in_pair_order)
+{
     list_pairs(sites, rlist, capacities, nlist);
 
     nlist.sig.clear();
@@ -216,7 +222,7 @@ void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, con
     if (xintN == 0 && !contacts.distant_sugars_by_rule)
         return;
     const std::vector<ContactEntry>& xint = contacts.xint;
-    if (contacts_in_pair_order(contacts, table)) {
+    if (in_pair_order) {
         // Each entry tags at most one listed pair.
         std::size_t native = 0;
         for (int c = 0; c < xintN; ++c)

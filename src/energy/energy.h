@@ -39,6 +39,11 @@ struct NonbondedSums {
 // more than max_num_neighbors partners ends the run with status 5.
 void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
                  double rlist, NeighborList& nlist, const Capacities& capacities = fixed_capacities);
+// As build_nlist, for a contact table whose shape is known: `in_pair_order`
+// is what contacts_in_pair_order gives for it, found once for the lists of
+// many frames.
+void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,
+                 double rlist, NeighborList& nlist, const Capacities& capacities, bool in_pair_order);
 // True when the contact table is strictly ordered by (first, second),
 // first < second, and its hash table holds exactly those entries, each once
 // under its own pair: the shape the contact set-up files. build_nlist then

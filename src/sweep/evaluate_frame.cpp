@@ -26,7 +26,7 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
         work.sites[s].z = frame.site[s].z;
     }
     const std::span<const Atom> sites = work.sites;
-    build_nlist(sites, native.contacts, sys.table, native.rlist, work.nlist, native.capacities);
+    build_nlist(sites, native.contacts, sys.table, native.rlist, work.nlist, native.capacities, native.in_pair_order);
 
     rows.clear();
     if (conditions.empty())

@@ -152,6 +152,19 @@ bool evaluate_in_threads(FrameReader& reader, const NativeState& native, const s
     return true;
 }
 
+// Each evaluating thread holds a frame's sites, grid and neighbour list:
+// about this many bytes a site on a duplex (90 partners within the list
+// radius). The threads are as many as keep them under the budget.
+constexpr double frame_bytes_per_site = 640;
+constexpr double frame_memory_budget = 512.0 * 1024 * 1024; // bytes
+
+int threads_within_budget(int threads, int nsite)
+{
+    const double per_thread = frame_bytes_per_site * double(nsite > 0 ? nsite : 1);
+    const double fit = frame_memory_budget / per_thread;
+    return fit < 1 ? 1 : (fit < double(threads) ? int(fit) : threads);
+}
+
 } // namespace
 
 std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options,
@@ -159,7 +172,8 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
 {
     // Each frame has its own list; the set-up's is not needed any more.
     run.sys.nlist = NeighborList{};
-    const NativeState native{run.sys, run.contacts, run.settings.rlist, run.settings.capacities};
+    const NativeState native{run.sys, run.contacts, run.settings.rlist, run.settings.capacities,
+                             contacts_in_pair_order(run.contacts, run.sys.table)};
 
     FrameReader reader =
         reading([&] { return open_frames(options.coordinates, options.coordinates_format, run.built.nbp); });
@@ -167,6 +181,7 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
     std::vector<SweepRow> frame_rows;
     std::deque<std::unique_ptr<FrameTask>> tasks;
     std::exception_ptr read_error;
+    threads = threads_within_budget(threads, run.sys.box.nsite);
     if (threads > 1 && evaluate_in_threads(reader, native, conditions, threads, tasks, read_error)) {
         // As a serial run: every frame before the first failure, then that failure.
         for (const std::unique_ptr<FrameTask>& task : tasks) {

@@ -95,6 +95,7 @@ struct NativeState {
     const ContactTables& contacts;
     double rlist = 0;      // Å, neighbour-list radius
     Capacities capacities; // of the neighbour list
+    bool in_pair_order = false; // contacts_in_pair_order of the contact table, found once
 };
 
 // What one evaluating thread keeps from frame to frame.
@@ -114,7 +115,8 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
 // Reads every frame of options.coordinates, in order, and evaluates each: the
 // rows of the whole file, frame after frame. Frames are evaluated in up to
 // `threads` threads while the file is read (1: serially; serially too if no
-// thread can be started), with the rows, the failure and its message of a
+// thread can be started), no more than keep the frames' working memory
+// within about 512 MB, with the rows, the failure and its message of a
 // serial run. A bad file fails with sweep_exit_coordinates before anything is
 // written. The set-up's own neighbour list is released first.
 std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options,

@@ -45,7 +45,8 @@ void expect_same_energy(const BoxEnergy& got, const BoxEnergy& want, const std::
 
 NativeState native_of(const RunState& run)
 {
-    return NativeState{run.sys, run.contacts, run.settings.rlist, run.settings.capacities};
+    return NativeState{run.sys, run.contacts, run.settings.rlist, run.settings.capacities,
+                       contacts_in_pair_order(run.contacts, run.sys.table)};
 }
 
 Frame frame_of(const std::vector<Vec3>& sites, int number = 1)
