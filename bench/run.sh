@@ -99,7 +99,7 @@ dir="$scratch/stages"
 mkdir -p "$dir"
 cp "$scratch/coarse_grain.param" "$dir/"
 make_sequence "$largest" 20261222 > "$dir/seq.txt"
-( cd "$dir" && "$build/quenlix-bench-stages" seq.txt 300 100 2007 )
+( cd "$dir" && "$build/quenlix-bench-stages" seq.txt 300 100 2007 ) | tee "$scratch/stages.txt"
 
 # quenlix-sweep: 10 temperatures x 10 salts against one quenlix run, each
 # the median of its runs.
@@ -122,6 +122,82 @@ sweep_run=$(median "${sweep_runs[@]}")
 sweep_ratio=$(awk -v a="$one_run" -v b="$sweep_run" 'BEGIN { printf "%.2f", b / a }')
 printf '\nSweep of 100 conditions, %d base pairs, model 2007, medians of %d: one run %.3f s, sweep %.3f s, ratio %.2f\n' \
   "$sweep_nbp" "$runs" "$one_run" "$sweep_run" "$sweep_ratio"
+
+# quenlix-sweep --coordinates: 100 frames of a displaced duplex (model 2007)
+# in a LAMMPS dump made from quenlix's .crd, ten frames displaced at random by
+# up to 0.5 Å per coordinate and written ten times over. Frames per second
+# count the wall time beyond that of the same sweep without frames (the
+# set-up); medians of the runs, threads as QUENLIX_THREADS leaves them, and
+# once on one thread.
+make_frames() {
+  awk -v frames=10 -v amp=0.5 -v seed=20261223 '
+    NR == 1 { n = $1; next }
+    {
+      # x, y and z: the numbers with five decimals (they may touch when wide)
+      line = $0
+      for (c = 0; c < 3; c++) {
+        match(line, /-?[0-9]+\.[0-9][0-9][0-9][0-9][0-9]/)
+        v[c] = substr(line, RSTART, RLENGTH)
+        line = substr(line, RSTART + RLENGTH)
+      }
+      x[NR - 1] = v[0]; y[NR - 1] = v[1]; z[NR - 1] = v[2]
+    }
+    END {
+      srand(seed)
+      for (f = 0; f < frames; f++) {
+        printf "ITEM: TIMESTEP\n%d\nITEM: NUMBER OF ATOMS\n%d\n", 1000 * f, n
+        printf "ITEM: BOX BOUNDS ff ff ff\n-1e6 1e6\n-1e6 1e6\n-1e6 1e6\nITEM: ATOMS id x y z\n"
+        for (i = 1; i <= n; i++)
+          printf "%d %.6f %.6f %.6f\n", i, x[i] + amp * (2 * rand() - 1), y[i] + amp * (2 * rand() - 1),
+            z[i] + amp * (2 * rand() - 1)
+      }
+    }' "$1" > "$2.ten"
+  for ((copy = 0; copy < 10; copy++)); do cat "$2.ten"; done > "$2"
+  rm -f "$2.ten"
+}
+frames_sizes="1000 16000"
+[ -n "${BENCH_QUICK:-}" ] && frames_sizes="200 400"
+declare -A frame_seconds
+echo
+echo "quenlix-sweep --coordinates, 100 frames, model 2007, medians of $runs:"
+printf '%-10s %-8s %12s %12s %14s %14s\n' "base pairs" threads "set-up s" "wall s" "frames/s" "peak RSS MB"
+frames_case() {
+  local nbp=$1 dir=$2 threads=$3 repeat=$4
+  local setups=() walls=() rsss=() t0 t1 t2
+  for ((r = 0; r < repeat; r++)); do
+    t0=$(now)
+    ( cd "$dir" && env $threads "$build/quenlix-sweep" -o plain.csv seq.txt 2007 )
+    t1=$(now)
+    ( cd "$dir" && env $threads /usr/bin/time -f '%M' -o time.txt \
+        "$build/quenlix-sweep" --coordinates frames.dump -o frames.csv seq.txt 2007 )
+    t2=$(now)
+    setups+=("$(elapsed "$t0" "$t1")")
+    walls+=("$(elapsed "$t1" "$t2")")
+    rsss+=("$(awk 'END { printf "%.1f", $1 / 1024 }' "$dir/time.txt")")
+  done
+  local setup wall
+  setup=$(median "${setups[@]}")
+  wall=$(median "${walls[@]}")
+  frame_seconds[$nbp-$threads]=$(awk -v a="$setup" -v b="$wall" 'BEGIN { printf "%.4f", (b - a) / 100 }')
+  printf '%-10s %-8s %12s %12s %14s %14.1f\n' "$nbp" "${threads#QUENLIX_THREADS=}" "$setup" "$wall" \
+    "$(awk -v s="${frame_seconds[$nbp-$threads]}" 'BEGIN { printf "%.1f", 1 / s }')" "$(median "${rsss[@]}")"
+  [ "$(wc -l < "$dir/frames.csv")" -eq 101 ] || { echo "frames.csv has not 100 rows" >&2; exit 1; }
+}
+for nbp in $frames_sizes; do
+  dir="$scratch/frames-$nbp"
+  mkdir -p "$dir"
+  cp "$scratch/coarse_grain.param" "$dir/"
+  make_sequence "$nbp" 20261222 > "$dir/seq.txt"
+  ( cd "$dir" && "$build/quenlix" seq.txt 300 100 2007 > report.txt )
+  make_frames "$dir/seq.txt.crd" "$dir/frames.dump"
+  rm -f "$dir"/seq.txt.*
+  frames_case "$nbp" "$dir" "QUENLIX_THREADS=${QUENLIX_THREADS:-}" "$runs"
+  frames_case "$nbp" "$dir" "QUENLIX_THREADS=1" 1
+done
+frames_nbp=${frames_sizes##* }
+frame_cost=${frame_seconds[$frames_nbp-QUENLIX_THREADS=${QUENLIX_THREADS:-}]}
+serial_frame_cost=${frame_seconds[$frames_nbp-QUENLIX_THREADS=1]}
+stage_cost=$(awk '/^neighbour list/ { s += $3 } /^energy/ { s += $2 } END { printf "%.3f", s }' "$scratch/stages.txt")
 
 # quenlix-lammps: Langevin dynamics (10-fs steps, model 2007) of a 1 000-bp
 # duplex in LAMMPS on 1 and 4 MPI ranks, as the engine reports it.
@@ -165,3 +241,5 @@ printf '%-44s %-30s %-24s %s\n' "$n2009 bp, 2009 (files, then status $status_200
   "<= 0.8 s, <= 150 MB" "$(met "$wall_2009 <= 0.8 && $rss_2009 <= 150 && $status_2009 == 12")"
 printf '%-44s %-30s %-24s %s\n' "quenlix-sweep, 100 conditions, $sweep_nbp bp" "${sweep_ratio}x one run" \
   "<= 1.0x one run" "$(met "$sweep_ratio <= 1.0")"
+printf '%-44s %-30s %-24s %s\n' "one frame of $frames_nbp bp (1 thread: $serial_frame_cost s)" "$frame_cost s" \
+  "<= $stage_cost s (nlist + energy)" "$(met "$frame_cost <= $stage_cost")"
