@@ -2,6 +2,7 @@
 // torsion with its parameters from the file, the per-site non-bonded records
 // and the empty pair table.
 #include <cstddef>
+#include <new>
 #include <numbers>
 #include <vector>
 
@@ -96,16 +97,23 @@ void assign_bends(const BuiltModel& built, const Parameters& params, SystemState
     }
 }
 
-void set_term(Torsion& out, int c, const DihedralProp& p)
+TorsionTerm term_of(const DihedralProp& p)
 {
-    out.kchi[c] = kcal_to_kj * p.kchi;
-    out.mult[c] = p.mult;
-    out.delta[c] = p.delta * std::numbers::pi / 180;
+    return {kcal_to_kj * p.kchi, p.mult, p.delta * std::numbers::pi / 180};
+}
+
+void set_first_term(Torsion& out, const TorsionTerm& term)
+{
+    out.kchi[0] = term.kchi;
+    out.mult[0] = term.mult;
+    out.delta[0] = term.delta;
 }
 
 // Every exact entry, forwards or backwards, adds a term in file order; a
-// wildcard entry met before any exact one is the torsion's only term.
-void assign_torsion(const Parameters& params, Torsion& out, int ti, int tj, int tk, int tl)
+// wildcard entry met before any exact one is the torsion's only term. Terms
+// after the first go to the end of `more`.
+void assign_torsion(const Parameters& params, Torsion& out, std::vector<TorsionTerm>& more, int ti, int tj, int tk,
+                    int tl)
 {
     int c = 0;
     for (const DihedralProp& p : params.dihedral_prop) {
@@ -116,12 +124,23 @@ void assign_torsion(const Parameters& params, Torsion& out, int ti, int tj, int 
                 fail(exit_usage,
                      "ERROR: configuration file %s: more than %d dihedral entries for atom types\t%d\t%d\t%d\t%d!!!\n",
                      params.filename.c_str(), max_torsion_terms, ti, tj, tk, tl);
-            set_term(out, c, p);
+            if (c == 0) {
+                set_first_term(out, term_of(p));
+            } else {
+                if (c == 1)
+                    out.more = int(more.size());
+                try {
+                    more.push_back(term_of(p));
+                } catch (const std::bad_alloc&) {
+                    fail(exit_no_memory, "ERROR: cannot allocate memory for tors[k]\n");
+                }
+                out.nmore = c;
+            }
             ++c;
         } else if (p.t1 == wildcard_type && p.t4 == wildcard_type &&
                    ((p.t2 == tj && p.t3 == tk) || (p.t2 == tk && p.t3 == tj))) {
             if (c == 0) {
-                set_term(out, 0, p);
+                set_first_term(out, term_of(p));
                 return;
             }
         }
@@ -137,13 +156,14 @@ void assign_torsions(const BuiltModel& built, const Parameters& params, SystemSt
     std::vector<Torsion>& tors = sys.tors;
     sys.ntors = built.topo_ntors;
     allocate_table(tors, records(built.topo_ntors) + spare_records, "tors[k]");
+    sys.torsion_terms.clear();
     for (std::size_t n = 0; n < records(built.topo_ntors); ++n) {
         Torsion& out = tors[n];
         out.i = built.topo_tors[n][0];
         out.j = built.topo_tors[n][1];
         out.k = built.topo_tors[n][2];
         out.l = built.topo_tors[n][3];
-        assign_torsion(params, out, atom[std::size_t(out.i)].type, atom[std::size_t(out.j)].type,
+        assign_torsion(params, out, sys.torsion_terms, atom[std::size_t(out.i)].type, atom[std::size_t(out.j)].type,
                        atom[std::size_t(out.k)].type, atom[std::size_t(out.l)].type);
     }
 }

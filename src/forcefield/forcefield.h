@@ -148,13 +148,27 @@ struct Bend {
     double ktheta = 0;       // kJ/mol/rad²
 };
 
+// The most terms the parameter file may give one torsion.
 inline constexpr int max_torsion_terms = 6;
 
+// One cosine term of a torsion.
+struct TorsionTerm {
+    double kchi = 0;  // kJ/mol
+    double mult = 0;  // multiplicity
+    double delta = 0; // rad
+};
+
+// A torsion keeps its first term in place, as a one-element array indexed
+// [0] like the terms of the parameter file; the few torsions with more terms
+// keep the others in SystemState::torsion_terms, `nmore` of them from index
+// `more` on (torsion_term reads any of them).
 struct Torsion {
     int i = 0, j = 0, k = 0, l = 0;
-    double kchi[max_torsion_terms] = {};  // kJ/mol
-    double mult[max_torsion_terms] = {};
-    double delta[max_torsion_terms] = {}; // rad
+    double kchi[1] = {};  // kJ/mol, first term
+    double mult[1] = {};
+    double delta[1] = {}; // rad, first term; the native phase once the native geometry is set
+    int more = 0;         // first further term in torsion_terms
+    int nmore = 0;        // further terms, 0 to max_torsion_terms - 1
 };
 
 // Per-site non-bonded record.
@@ -220,6 +234,7 @@ struct SystemState {
     std::vector<Bond> bond;
     std::vector<Bend> bend;
     std::vector<Torsion> tors;
+    std::vector<TorsionTerm> torsion_terms; // the terms after the first of the torsions that have several
     int nbond = 0;
     int nbend = 0;
     int ntors = 0;
@@ -259,6 +274,16 @@ inline std::span<const Bend> bend_list(const SystemState& sys)
 inline std::span<const Torsion> torsion_list(const SystemState& sys)
 {
     return {sys.tors.data(), listed_count(sys.ntors, sys.tors.size())};
+}
+
+// Term c (0 first) of torsion t; a term past its last is all zero.
+inline TorsionTerm torsion_term(const SystemState& sys, const Torsion& t, int c)
+{
+    if (c == 0)
+        return {t.kchi[0], t.mult[0], t.delta[0]};
+    if (c < 1 || c > t.nmore)
+        return {};
+    return sys.torsion_terms[std::size_t(t.more + c - 1)];
 }
 
 // The tables of the parameter file `parfile` (a regular file), in the file's units.

@@ -52,7 +52,8 @@ TEST(SetupGolik, ReferenceGeometryFromRoundedCoordinates)
     add_bend(run, 0, 1, 2);
     Torsion minus_half, trans;
     minus_half.i = 0, minus_half.j = 1, minus_half.k = 2, minus_half.l = 3;
-    minus_half.delta[1] = 0.7; // later terms keep their phases
+    minus_half.nmore = 1; // later terms keep their phases
+    run.sys.torsion_terms = {TorsionTerm{1.0, 2.0, 0.7}};
     trans.i = 0, trans.j = 1, trans.k = 2, trans.l = 4;
     run.sys.tors = {minus_half, trans};
     run.sys.ntors = 2;
@@ -62,7 +63,7 @@ TEST(SetupGolik, ReferenceGeometryFromRoundedCoordinates)
     EXPECT_EQ(run.sys.bond[1].r0, 1.234);
     EXPECT_EQ(run.sys.bend[0].theta0, pi / 2);
     EXPECT_EQ(run.sys.tors[0].delta[0], pi / 2);
-    EXPECT_EQ(run.sys.tors[0].delta[1], 0.7);
+    EXPECT_EQ(torsion_term(run.sys, run.sys.tors[0], 1).delta, 0.7);
     EXPECT_EQ(run.sys.tors[1].delta[0], 2 * pi);
 }
 

@@ -43,8 +43,10 @@ TEST(TorsionEnergy, CosineAboutTheNativeAngle)
         RunState run = twisted(c.native + c.turn, c.model);
         Torsion t{0, 1, 2, 3};
         t.delta[0] = c.native + pi; // as the native-geometry set-up stores it
-        t.delta[1] = 1.0;           // later terms are not used
         t.kchi[0] = 99.0;
+        t.more = 0;                 // later terms are not used
+        t.nmore = 1;
+        run.sys.torsion_terms = {TorsionTerm{5.0, 2.0, 1.0}};
         run.sys.tors = {t};
         run.sys.ntors = 1;
         EXPECT_NEAR(torsions_of(run), c.per_eps * epsilon_of(run), 1e-10)

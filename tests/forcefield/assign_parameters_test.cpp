@@ -119,15 +119,16 @@ TEST(AssignParameters, TorsionTermsFromExactAndWildcardEntries)
         set_up_system(run);
         const Torsion& t = run.sys.tors[0];
         EXPECT_EQ((std::array<int, 4>{t.i, t.j, t.k, t.l}), (std::array<int, 4>{0, 1, 2, 3})) << c.what;
-        for (std::size_t slot = 0; slot < std::size_t(max_torsion_terms); ++slot) {
-            if (slot < c.terms.size()) {
-                const DihedralProp& e = c.entries[std::size_t(c.terms[slot])];
-                EXPECT_EQ(t.kchi[slot], 4.184 * e.kchi) << c.what << " slot " << slot;
-                EXPECT_EQ(t.mult[slot], e.mult) << c.what << " slot " << slot;
-                EXPECT_EQ(t.delta[slot], e.delta * std::numbers::pi / 180) << c.what << " slot " << slot;
+        EXPECT_EQ(t.nmore, int(c.terms.size()) - 1) << c.what;
+        for (int slot = 0; slot < max_torsion_terms; ++slot) {
+            const TorsionTerm term = torsion_term(run.sys, t, slot);
+            if (std::size_t(slot) < c.terms.size()) {
+                const DihedralProp& e = c.entries[std::size_t(c.terms[std::size_t(slot)])];
+                EXPECT_EQ(term.kchi, 4.184 * e.kchi) << c.what << " slot " << slot;
+                EXPECT_EQ(term.mult, e.mult) << c.what << " slot " << slot;
+                EXPECT_EQ(term.delta, e.delta * std::numbers::pi / 180) << c.what << " slot " << slot;
             } else {
-                EXPECT_TRUE(t.kchi[slot] == 0 && t.mult[slot] == 0 && t.delta[slot] == 0)
-                    << c.what << " slot " << slot;
+                EXPECT_TRUE(term.kchi == 0 && term.mult == 0 && term.delta == 0) << c.what << " slot " << slot;
             }
         }
     }

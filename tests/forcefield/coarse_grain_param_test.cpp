@@ -49,7 +49,7 @@ TEST(ShippedParameters, EveryTermOfADuplexOfAllFourBasesFindsParameters)
         EXPECT_GT(sys.bend[std::size_t(n)].ktheta, 0.0) << n;
     for (int n = 0; n < sys.ntors; ++n) {
         EXPECT_GT(sys.tors[std::size_t(n)].kchi[0], 0.0) << n;
-        EXPECT_EQ(sys.tors[std::size_t(n)].kchi[1], 0.0) << n; // one entry per combination
+        EXPECT_EQ(sys.tors[std::size_t(n)].nmore, 0) << n; // one entry per combination
     }
 }
 
