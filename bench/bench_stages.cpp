@@ -71,11 +71,13 @@ int main(int argc, char** argv)
     quenlix::reset_energy(run.energy);
     run.params = quenlix::read_parameters(run.settings.parfile);
     quenlix::setup_system(run.built, run.params, run.settings.rcut, run.sys);
+    quenlix::release_topology(run.built); // as quenlix lets them go
     quenlix::setlj(run.sys.table);
     report("parameter set-up", seconds_since(t0));
 
     t0 = clock_type::now();
     quenlix::setup_golik(run.built, run.settings.solution.model_version, run.params, run.sys, run.contacts);
+    quenlix::release_sites(run.built);
     report("native contacts", seconds_since(t0));
 
     t0 = clock_type::now();

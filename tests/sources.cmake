@@ -7,6 +7,7 @@ set(QUENLIX_TEST_SOURCES
   tests/contacts/read_dnagolik_test.cpp
   tests/contacts/setup_golik_test.cpp
   tests/core/threads_test.cpp
+  tests/core/zeroed_table_test.cpp
   tests/energy/bend_energy_test.cpp
   tests/energy/bond_energy_test.cpp
   tests/energy/build_nlist_test.cpp

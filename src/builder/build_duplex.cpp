@@ -2,6 +2,7 @@
 // ten base pairs to a turn, centred on its centre of mass.
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "builder/builder.h"
 #include "core/exit_status.h"
@@ -120,6 +121,8 @@ BuiltModel build_duplex(Sequence sequence, const SiteGeometryTable& geometry)
     place_duplex(geometry, built);
     return built;
 }
+
+void release_sites(BuiltModel& built) { std::vector<BuiltSite>().swap(built.site); }
 
 // The mass-weighted centre, accumulated in record order, moved to the origin.
 void center_duplex(std::vector<BuiltSite>& site)

@@ -119,8 +119,10 @@ int list_bends(const std::vector<BondSites>& bond, int nbond, int nsites, std::v
                 ++j;
             }
             BendSites b;
-            if (bend_of(bp, bond[std::size_t(q)], b))
-                bend[std::size_t(nbend++)] = b;
+            if (bend_of(bp, bond[std::size_t(q)], b)) {
+                bend.push_back(b);
+                ++nbend;
+            }
         }
     }
     return nbend;
@@ -141,8 +143,10 @@ int list_torsions(const std::vector<BendSites>& bend, int nbend, int nsites, std
         const int* q_end = by_first.entry.data() + by_first.start[std::size_t(bp[1]) + 1];
         for (q = std::upper_bound(q, q_end, p); q != q_end; ++q) {
             const BendSites& bq = bend[std::size_t(*q)];
-            if (bq[1] == bp[2])
-                tors[std::size_t(ntors++)] = {bp[0], bp[1], bp[2], bq[2]};
+            if (bq[1] == bp[2]) {
+                tors.push_back({bp[0], bp[1], bp[2], bq[2]});
+                ++ntors;
+            }
         }
     }
     return ntors;
@@ -152,14 +156,15 @@ int list_torsions(const std::vector<BendSites>& bend, int nbend, int nsites, std
 
 // The bond list follows the nucleotide chain, strand by strand; bends and
 // torsions follow from it by the general sharing rules. The bend and torsion
-// lists keep room for three entries per bond, far more than a chain fills.
+// lists are made with room for three entries per bond, far more than a chain
+// fills, and hold the entries filled.
 void build_topology(BuiltModel& b)
 {
     b.topo_nbond = 2 * (3 * b.nbp - 2);
     const std::size_t room = std::size_t(std::max(b.topo_nbond, 0));
     allocate_table(b.topo_bond, room, "bond");
-    allocate_table(b.topo_bend, 3 * room, "bend");
-    allocate_table(b.topo_tors, 3 * room, "tors");
+    reserve_table(b.topo_bend, 3 * room, "bend");
+    reserve_table(b.topo_tors, 3 * room, "tors");
 
     const int per_strand = 3 * b.nbp - 2;
     if (list_strand_bonds(b.topo_bond, 0, 0, b.nbp) != per_strand)
@@ -172,6 +177,13 @@ void build_topology(BuiltModel& b)
         nsites = std::max({nsites, bond[0] + 1, bond[1] + 1});
     b.topo_nbend = list_bends(b.topo_bond, b.topo_nbond, nsites, b.topo_bend);
     b.topo_ntors = list_torsions(b.topo_bend, b.topo_nbend, nsites, b.topo_tors);
+}
+
+void release_topology(BuiltModel& b)
+{
+    std::vector<BondSites>().swap(b.topo_bond);
+    std::vector<BendSites>().swap(b.topo_bend);
+    std::vector<TorsionSites>().swap(b.topo_tors);
 }
 
 } // namespace quenlix

@@ -52,10 +52,9 @@ inline constexpr std::size_t max_duplex_bases = std::size_t((INT_MAX - 2) / 6);
 // The counts follow from the sequence (nbp is its length, nsite 6 nbp - 2,
 // nsite_strand 3 nbp - 1, and nsite is the size of `site`). They are kept as
 // fields because every stage after the build and every writer counts in them.
-// The bend and torsion lists keep room past their entries (see
-// build_topology), so topo_nbend and topo_ntors say how many are filled;
-// topo_nbond equals topo_bond.size() and is kept so the three lists are read
-// the same way.
+// Each list holds its entries; the counts topo_nbond, topo_nbend and
+// topo_ntors equal their sizes after build_topology and are kept so that the
+// lists are read by count, as every stage reads them.
 struct BuiltModel {
     Sequence sequence;
     int nbp = 0;          // base pairs
@@ -106,5 +105,10 @@ void center_duplex(std::vector<BuiltSite>& site);
 // of `built`; fills its topo_ lists and counts. Fewer than two base pairs
 // stop the run (status 20).
 void build_topology(BuiltModel& built);
+
+// Let the bonded lists, or the sites, of a model go (their memory freed);
+// the sequence and every count stay as they were.
+void release_topology(BuiltModel& built);
+void release_sites(BuiltModel& built);
 
 } // namespace quenlix

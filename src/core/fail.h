@@ -41,4 +41,20 @@ void allocate_table(std::vector<T>& table, std::size_t count, const char* what)
     }
 }
 
+// Empties `table` and makes room for `count` records without making them, so
+// that only the records filled later take memory; a failed allocation fails
+// as allocate_table does.
+template <class T>
+void reserve_table(std::vector<T>& table, std::size_t count, const char* what)
+{
+    try {
+        std::vector<T>().swap(table);
+        table.reserve(count);
+    } catch (const std::bad_alloc&) {
+        fail(11, "ERROR: cannot allocate memory for %s\n", what);
+    } catch (const std::length_error&) {
+        fail(11, "ERROR: cannot allocate memory for %s\n", what);
+    }
+}
+
 } // namespace quenlix

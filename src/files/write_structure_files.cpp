@@ -23,9 +23,14 @@ constexpr int least_sites_for_threads = 2048;
 // threads busy while the writer writes, few enough to hold little memory.
 constexpr std::size_t pieces_ahead_per_thread = 2;
 
-// Room made in a slot at its first use, above any piece of the usual sizes,
-// so that a slot is made once and never grows.
-constexpr std::size_t piece_room = std::size_t(1) << 17;
+// The text of a piece on its way to the writer. Its room, above any piece of
+// the usual sizes, is made when the slots are, on the writing thread, so
+// that a slot never grows and its memory goes when the files are written.
+struct PieceText {
+    static constexpr std::size_t room = std::size_t(1) << 17;
+    std::string text;
+    PieceText() { text.reserve(room); }
+};
 
 // Where task t of the files' pieces, taken file after file, lies.
 struct PieceAt {
@@ -102,21 +107,19 @@ std::vector<bool> write_pieced_files(const BuiltModel& model, const std::vector<
     const std::vector<PieceAt> order = piece_order(files);
     std::vector<bool> written(files.size(), false);
     std::optional<TextFile> out;
-    run_in_order<std::string>(
+    run_in_order<PieceText>(
         order.size(), threads, pieces_ahead_per_thread * std::size_t(threads),
-        [&model, &files, &order](std::size_t t, std::string& text) {
-            text.clear();
-            if (text.capacity() < piece_room)
-                text.reserve(piece_room);
-            format_piece(model, files[order[t].file].pieces[order[t].piece], text);
+        [&model, &files, &order](std::size_t t, PieceText& piece) {
+            piece.text.clear();
+            format_piece(model, files[order[t].file].pieces[order[t].piece], piece.text);
         },
-        [&files, &order, &written, &out](std::size_t t, std::string& text) {
+        [&files, &order, &written, &out](std::size_t t, PieceText& piece) {
             const PieceAt at = order[t];
             if (at.piece == 0)
                 out.emplace(files[at.file].path);
             if (out->is_open())
-                write_text(*out, text);
-            text.clear();
+                write_text(*out, piece.text);
+            piece.text.clear();
             if (at.piece + 1 == files[at.file].pieces.size()) {
                 written[at.file] = close_text_file(*out);
                 out.reset();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "builder/builder.h"
+#include "core/zeroed_table.h"
 
 namespace quenlix {
 
@@ -126,7 +127,8 @@ struct Residue {
 };
 
 // The force on a site. The system state sizes the table with the sites; no
-// term of this tool computes forces, so it stays zero.
+// term of this tool computes forces, so it stays zero, and as a zeroed table
+// it takes no memory.
 struct Force {
     double x = 0, y = 0, z = 0; // kJ/mol/Å
 };
@@ -228,7 +230,7 @@ struct SystemState {
 
     std::vector<Atom> atom;
     std::vector<Residue> residue;
-    std::vector<Force> ff;
+    ZeroedTable<Force> ff;
     NeighborList nlist;
     std::vector<SiteParams> pott;
     std::vector<Bond> bond;

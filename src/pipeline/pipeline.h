@@ -22,7 +22,9 @@ bool build_and_write(RunState& run);
 
 // Everything after the build up to the neighbour list: rcut and rlist, the
 // energy record, the parameter file, the system, the contact hash table, the
-// native contacts and the neighbour list, under run.settings.capacities.
+// native contacts and the neighbour list, under run.settings.capacities;
+// without run.settings.keep_structure the built model's bonded lists go once
+// the system has its own, its sites once the native positions are taken.
 void set_up_energy(RunState& run);
 // set_up_energy, then the energy terms and their total; nbfix_prop is
 // released after them.

@@ -37,8 +37,14 @@ void set_up_energy(RunState& run)
     reset_energy(run.energy);
     run.params = read_parameters(settings.parfile);
     setup_system(run.built, run.params, settings.rcut, run.sys);
+    // The system holds its own bonds, bends and torsions from here on.
+    if (!settings.keep_structure)
+        release_topology(run.built);
     setlj(run.sys.table);
     setup_golik(run.built, settings.solution.model_version, run.params, run.sys, run.contacts, settings.capacities);
+    // The native positions are taken: the built sites are not read again.
+    if (!settings.keep_structure)
+        release_sites(run.built);
     build_nlist(site_list(run.sys), run.contacts, run.sys.table, settings.rlist, run.sys.nlist, settings.capacities);
 }
 

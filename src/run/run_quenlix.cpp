@@ -19,6 +19,8 @@ bool run_stages(RunState& run, int argc, char** argv)
     print_banner();
     parse_command_line(run, argc, argv);
     const bool written = build_and_write(run);
+    // The files are written: the set-up may let the built sites and lists go.
+    run.settings.keep_structure = false;
     if (run.built.nbp > 2000) {
         // Shown before the long set-up starts, not at the end of the run.
         std::printf("Note: Large sequences may take a while!\n");

@@ -98,8 +98,8 @@ TEST(BuildTopology, MatchesAllPairsRulesOnManyLengths)
         ASSERT_EQ(b.topo_nbend, 8 * n - 10);
         ASSERT_EQ(b.topo_ntors, 8 * n - 12);
         ASSERT_EQ(b.topo_bond.size(), std::size_t(b.topo_nbond));
-        ASSERT_EQ(b.topo_bend.size(), 3 * b.topo_bond.size());
-        ASSERT_EQ(b.topo_tors.size(), 3 * b.topo_bond.size());
+        ASSERT_EQ(b.topo_bend.size(), std::size_t(b.topo_nbend));
+        ASSERT_EQ(b.topo_tors.size(), std::size_t(b.topo_ntors));
         const std::vector<Bend> bends = filled(b.topo_bend, b.topo_nbend);
         ASSERT_EQ(bends, all_pairs_bends(b.topo_bond));
         ASSERT_EQ(filled(b.topo_tors, b.topo_ntors), all_pairs_torsions(bends));
