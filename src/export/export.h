@@ -71,7 +71,7 @@ bool write_std_crd(const BuiltModel& built, const std::string& path);
 
 // Whether the coarse-grain topology or coordinates need the extended (EXT)
 // layout of the CHARMM formats: residue numbers past 9999, coordinates past
-// the ten columns of the standard CRD, more than 99 999 sites.
+// the ten columns of the standard CRD with a blank before each, more than 99 999 sites.
 bool psf_needs_extended(const BuiltModel& built);
 bool crd_needs_extended(const BuiltModel& built);
 

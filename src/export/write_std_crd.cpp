@@ -8,11 +8,14 @@ namespace quenlix {
 
 namespace {
 
-bool fits_ten_columns(double value)
+// Readers split the atom line on blanks, so a coordinate must leave at least
+// one blank in front of it in its ten columns: "-100.89642" would run into the
+// field before it.
+bool keeps_its_blank(double value)
 {
     std::string text;
-    append_fixed(text, value, 10, 5);
-    return text.size() == 10;
+    append_fixed(text, value, 0, 5);
+    return text.size() < 10;
 }
 
 // Atom lines, standard layout (2I5,1X,A4,1X,A4,3F10.5,1X,A4,1X,A4,F10.5):
@@ -51,8 +54,8 @@ bool crd_needs_extended(const BuiltModel& built)
     if (built.nsite > 99999)
         return true;
     for (const BuiltSite& site : built.site) {
-        if (site.resid + 1 > 9999 || !fits_ten_columns(site.x) || !fits_ten_columns(site.y) ||
-            !fits_ten_columns(site.z))
+        if (site.resid + 1 > 9999 || !keeps_its_blank(site.x) || !keeps_its_blank(site.y) ||
+            !keeps_its_blank(site.z))
             return true;
     }
     return false;

@@ -40,9 +40,13 @@ TEST(WriteStdCrd, ExtendedLayoutWhenAFieldOutgrowsItsColumns)
         int resid;  // 0-based, of the last site
         bool extended;
     };
+    // A coordinate keeps the standard layout while its text leaves a blank
+    // in its ten columns: -99.99999 and 999.99999 do, -100.00000 and
+    // 1000.00000 would touch the field before them.
     const Case cases[] = {
-        {-999.99999, 3, false}, {-1000.0, 3, true}, {9999.99999, 3, false}, {10000.0, 3, true},
-        {1.5, 9998, false},     {1.5, 9999, true},
+        {-99.99999, 3, false},   {-99.999996, 3, true}, {-100.0, 3, true},   {-999.99999, 3, true},
+        {999.99999, 3, false},   {999.999996, 3, true}, {1000.0, 3, true},   {9999.99999, 3, true},
+        {1.5, 9998, false},      {1.5, 9999, true},
     };
     for (const Case& c : cases) {
         BuiltModel built = two_base_pair_model();
