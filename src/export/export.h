@@ -41,7 +41,7 @@ struct ExportModel {
     std::string polymer_type;            // mmCIF _entity_poly.type
     std::vector<ModelAtom> atom;
     std::vector<ModelChain> chain;
-    std::vector<std::array<int, 2>> bond; // atom indices, written as CONECT; may be empty
+    std::vector<std::array<int, 2>> bond; // atom indices, written as CONECT and _struct_conn; may be empty
 };
 
 // The coarse-grain duplex of the built sites: chains A and B at the strand

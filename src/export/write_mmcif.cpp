@@ -1,6 +1,7 @@
 // write_mmcif: a model as an mmCIF file, which has no column limits: chains,
 // entities, polymer sequences and atoms with residue numbers of any size.
 #include <cstring>
+#include <vector>
 
 #include "export/export.h"
 #include "files/number_format.h"
@@ -121,6 +122,80 @@ void put_atoms(TextFile& out, const ExportModel& model)
     put(out, "#\n");
 }
 
+// Position of each atom's residue in its entity, counted from 1 per chain.
+std::vector<int> label_seq_ids(const ExportModel& model)
+{
+    std::vector<int> seq(model.atom.size(), 0);
+    for (const ModelChain& chain : model.chain) {
+        int num = 0;
+        for (int i = chain.first_atom; i < chain.first_atom + chain.natom; ++i) {
+            if (i == chain.first_atom || model.atom[std::size_t(i)].resid != model.atom[std::size_t(i - 1)].resid)
+                ++num;
+            seq[std::size_t(i)] = num;
+        }
+    }
+    return seq;
+}
+
+// One partner of a _struct_conn row: chain, residue name, position in the
+// entity, atom name (the label ids), then the author's chain and residue number.
+void append_partner(std::string& b, const ExportModel& model, const std::vector<int>& seq, int index)
+{
+    const ModelAtom& atom = model.atom[std::size_t(index)];
+    const char chain = model.chain[std::size_t(atom.chain)].id;
+    b.push_back(chain);
+    b.push_back(' ');
+    b.append(atom.resname);
+    b.push_back(' ');
+    append_int(b, seq[std::size_t(index)], 0);
+    b.push_back(' ');
+    append_name(b, atom.name);
+    b.push_back(' ');
+    b.push_back(chain);
+    b.push_back(' ');
+    append_int(b, atom.resid, 0);
+}
+
+// Every bond as a covalent connection: mmCIF readers that build no bonds from
+// residue templates (a coarse-grain model has none) take them from here.
+void put_bonds(TextFile& out, const ExportModel& model)
+{
+    if (model.bond.empty())
+        return;
+    put(out, "loop_\n");
+    static const char* const columns[] = {
+        "id",
+        "conn_type_id",
+        "ptnr1_label_asym_id",
+        "ptnr1_label_comp_id",
+        "ptnr1_label_seq_id",
+        "ptnr1_label_atom_id",
+        "ptnr1_auth_asym_id",
+        "ptnr1_auth_seq_id",
+        "ptnr2_label_asym_id",
+        "ptnr2_label_comp_id",
+        "ptnr2_label_seq_id",
+        "ptnr2_label_atom_id",
+        "ptnr2_auth_asym_id",
+        "ptnr2_auth_seq_id",
+    };
+    for (const char* column : columns)
+        put(out, "_struct_conn.%s\n", column);
+    const std::vector<int> seq = label_seq_ids(model);
+    for (std::size_t k = 0; k < model.bond.size(); ++k) {
+        std::string& b = out.buffer;
+        b.append("covale");
+        append_int(b, long(k + 1), 0);
+        b.append(" covale ");
+        append_partner(b, model, seq, model.bond[k][0]);
+        b.push_back(' ');
+        append_partner(b, model, seq, model.bond[k][1]);
+        b.push_back('\n');
+        flush_if_full(out);
+    }
+    put(out, "#\n");
+}
+
 } // namespace
 
 bool write_mmcif(const ExportModel& model, const std::string& path)
@@ -131,6 +206,7 @@ bool write_mmcif(const ExportModel& model, const std::string& path)
     put_header(out, model);
     put_sequences(out, model);
     put_atoms(out, model);
+    put_bonds(out, model);
     return close_text_file(out);
 }
 

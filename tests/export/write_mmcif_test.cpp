@@ -92,5 +92,42 @@ TEST(WriteMmcif, WholeFileOfTwoChains)
     EXPECT_EQ(read_file(dir.file("m.cif")), expected);
 }
 
+// Bonds are covalent connections named by both sets of ids: label (chain,
+// residue, position in the entity, atom) and author (chain, residue number).
+TEST(WriteMmcif, BondsAsStructConn)
+{
+    ExportModel m;
+    m.name = "TEST";
+    m.title = "BONDS";
+    m.polymer_type = "other";
+    m.atom = {atom("S", "ADE", "C", 0, 1, 1.0), atom("A", "ADE", "N", 0, 1, 2.0),
+              atom("S", "THY", "C", 1, 7, 3.0), atom("O3'", "THY", "O", 1, 8, 4.0)};
+    m.chain = {ModelChain{'A', "DNA1", "A", 0, 2}, ModelChain{'B', "DNA2", "TT", 2, 2}};
+    m.bond = {{0, 1}, {2, 3}};
+    ScratchDir dir;
+    ASSERT_TRUE(write_mmcif(m, dir.file("m.cif")));
+    const std::string text = read_file(dir.file("m.cif"));
+    const std::string expected = "loop_\n"
+                                 "_struct_conn.id\n"
+                                 "_struct_conn.conn_type_id\n"
+                                 "_struct_conn.ptnr1_label_asym_id\n"
+                                 "_struct_conn.ptnr1_label_comp_id\n"
+                                 "_struct_conn.ptnr1_label_seq_id\n"
+                                 "_struct_conn.ptnr1_label_atom_id\n"
+                                 "_struct_conn.ptnr1_auth_asym_id\n"
+                                 "_struct_conn.ptnr1_auth_seq_id\n"
+                                 "_struct_conn.ptnr2_label_asym_id\n"
+                                 "_struct_conn.ptnr2_label_comp_id\n"
+                                 "_struct_conn.ptnr2_label_seq_id\n"
+                                 "_struct_conn.ptnr2_label_atom_id\n"
+                                 "_struct_conn.ptnr2_auth_asym_id\n"
+                                 "_struct_conn.ptnr2_auth_seq_id\n"
+                                 "covale1 covale A ADE 1 S A 1 A ADE 1 A A 1\n"
+                                 "covale2 covale B THY 1 S B 7 B THY 2 \"O3'\" B 8\n"
+                                 "#\n";
+    ASSERT_GE(text.size(), expected.size());
+    EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+}
+
 } // namespace
 } // namespace quenlix::test
