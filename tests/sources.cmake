@@ -4,6 +4,7 @@ set(QUENLIX_TEST_SOURCES
   tests/builder/build_topology_test.cpp
   tests/builder/load_site_geometry_test.cpp
   tests/builder/read_sequence_test.cpp
+  tests/builder/sequence_notes_test.cpp
   tests/contacts/read_dnagolik_test.cpp
   tests/contacts/setup_golik_test.cpp
   tests/core/threads_test.cpp
@@ -60,6 +61,7 @@ set(QUENLIX_TEST_SOURCES
   tests/run/print_banner_test.cpp
   tests/run/print_report_test.cpp
   tests/run/run_quenlix_test.cpp
+  tests/run/user_warnings_test.cpp
   tests/sweep/evaluate_frame_test.cpp
   tests/sweep/evaluate_sweep_test.cpp
   tests/sweep/parse_sweep_command_line_test.cpp

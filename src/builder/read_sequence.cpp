@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "builder/builder.h"
+#include "builder/sequence_file.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
 
@@ -91,10 +92,12 @@ void check_sequence_file(const std::string& filename)
 }
 
 // Every byte up to the end of the file is looked at; all but the eight base
-// letters are skipped without a word. A file whose size is not known in
-// advance (a pipe) still reads in full: the text grows as it must, and the
-// reading stops once it holds more bases than a duplex can. A device is no
-// sequence file: /dev/zero or /dev/urandom would be read for ever.
+// letters are skipped. Header lines and skipped letters are told on standard
+// error, as warnings, once the file is read; the reading stays as it is (a
+// header's a, c, g, t count). A file whose size is not known in advance (a
+// pipe) still reads in full: the text grows as it must, and the reading stops
+// once it holds more bases than a duplex can. A device is no sequence file:
+// /dev/zero or /dev/urandom would be read for ever.
 Sequence read_sequence(const std::string& filename)
 {
     std::error_code kind_ec;
@@ -116,9 +119,11 @@ Sequence read_sequence(const std::string& filename)
     reserve_text(text, bytes);
 
     char chunk[read_chunk];
+    SequenceNotes notes;
     try {
         for (;;) {
             std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
+            note_sequence_bytes(notes, chunk, got);
             for (std::size_t i = 0; i < got; ++i) {
                 char base = base_of(static_cast<unsigned char>(chunk[i]));
                 if (base != 0)
@@ -135,6 +140,7 @@ Sequence read_sequence(const std::string& filename)
     // A read that fails part-way would leave a shortened sequence: stop instead.
     if (std::ferror(file.get()) != 0)
         cannot_read(filename);
+    warn_about_sequence(notes, "quenlix", filename, true);
 
     // No sites for an empty duplex: the site array is the first thing a
     // sequence of no bases cannot have.

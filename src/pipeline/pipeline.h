@@ -30,4 +30,13 @@ void set_up_energy(RunState& run);
 // released after them.
 void set_up_and_evaluate_energy(RunState& run);
 
+// What makes a temperature (K) or a salt (mM) look given in another unit, or
+// "" if nothing does: a temperature below 200 K or above 500 K, a salt above
+// 0 and below 1 mM, negative, or above 5000 mM.
+std::string temperature_unit_problem(double temperature);
+std::string salt_unit_problem(double salt_mM);
+// Each problem of the two as one line on standard error, "<tool>: warning: ...".
+// The run goes on as given.
+void warn_about_units(const char* tool, double temperature, double salt_mM);
+
 } // namespace quenlix

@@ -10,8 +10,9 @@
 #include "core/exit_status.h"
 #include "core/fail.h"
 #include "energy/solution.h"
-#include "run/run.h"
+#include "pipeline/pipeline.h"
 #include "pipeline/run_state.h"
+#include "run/run.h"
 
 namespace quenlix {
 
@@ -93,6 +94,8 @@ void parse_command_line(RunState& run, int argc, char** argv)
     s.solution = solution_of(temperature, salt_mM * 0.001, model_version);
     if (solution_fault(s.solution) != SolutionFault::none)
         usage(program);
+    // The run goes on as given; the user hears of a value that looks given in another unit.
+    warn_about_units("quenlix", temperature, salt_mM);
 }
 
 } // namespace quenlix

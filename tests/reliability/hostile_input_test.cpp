@@ -87,18 +87,24 @@ TEST(HostileInput, SequenceFilesThatHoldNoSequence)
         void (*make)(const ScratchDir&);
         int status;
         std::string message;
+        std::string warnings; // on standard error: the letters skipped, each kind once
     };
+    const std::string skipped = "quenlix: warning: seq line ";
+    const std::string only_bases = " skipped; only a, c, g and t are bases\n";
     const Case cases[] = {
         {"only N", "seq", [](const ScratchDir& d) { write_file(d.file("seq"), "NNNNNNNNNN\nNNNN\r\nnnn\n"); }, 11,
-         "ERROR: cannot allocate memory for atom\n"},
+         "ERROR: cannot allocate memory for atom\n", skipped + "1: N" + only_bases},
+        // Line 2 starts after byte 10; its first letters other than bases are B, N and U.
         {"binary without base letters", "seq",
          [](const ScratchDir& d) { write_file(d.file("seq"), all_bytes_but_bases()); }, 11,
-         "ERROR: cannot allocate memory for atom\n"},
+         "ERROR: cannot allocate memory for atom\n",
+         skipped + "2: U skipped, not read as T; only a, c, g and t are bases\n" + skipped + "2: N" + only_bases +
+             skipped + "2: B" + only_bases},
         {"a directory", "seq", [](const ScratchDir& d) { ::mkdir(d.file("seq").c_str(), 0755); }, 1,
-         cannot_open("seq")},
+         cannot_open("seq"), ""},
         // An endless device would be read for ever.
-        {"an endless device", "/dev/zero", [](const ScratchDir&) {}, 1, cannot_open("/dev/zero")},
-        {"an empty name", "", [](const ScratchDir&) {}, 1, cannot_open("")},
+        {"an endless device", "/dev/zero", [](const ScratchDir&) {}, 1, cannot_open("/dev/zero"), ""},
+        {"an empty name", "", [](const ScratchDir&) {}, 1, cannot_open(""), ""},
     };
     const std::string banner = banner_text();
     for (const Case& c : cases) {
@@ -109,7 +115,7 @@ TEST(HostileInput, SequenceFilesThatHoldNoSequence)
         const CommandResult r = run_in(dir, c.argument);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, banner + c.message);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.warnings);
         for (const char* ext : outputs)
             EXPECT_FALSE(file_exists(dir.file("seq" + std::string(ext)))) << ext;
     }

@@ -37,15 +37,20 @@ TEST(BuildAndWrite, UnusableSequenceFilesEndTheRunBeforeAnyOutput)
         void (*make)(const ScratchDir&); // creates "seq" in the directory, or not
         int status;
         std::string message;
+        std::string warnings; // standard error
     };
     const Case cases[] = {
-        {"missing", [](const ScratchDir&) {}, 1, cannot_open("seq")},
+        {"missing", [](const ScratchDir&) {}, 1, cannot_open("seq"), ""},
         {"directory", [](const ScratchDir& d) { ::mkdir(d.file("seq").c_str(), 0755); }, 1,
-         cannot_open("seq")},
+         cannot_open("seq"), ""},
         {"empty", [](const ScratchDir& d) { write_file(d.file("seq"), ""); }, 11,
-         "ERROR: cannot allocate memory for atom\n"},
+         "ERROR: cannot allocate memory for atom\n", ""},
         {"no bases", [](const ScratchDir& d) { write_file(d.file("seq"), ">x1\nNNNN uuu\n"); }, 11,
-         "ERROR: cannot allocate memory for atom\n"},
+         "ERROR: cannot allocate memory for atom\n",
+         "quenlix: warning: seq line 1 starts with '>', as a FASTA header or comment does; its letters a, c, g and t "
+         "are read as bases all the same\n"
+         "quenlix: warning: seq line 2: u skipped, not read as T; only a, c, g and t are bases\n"
+         "quenlix: warning: seq line 2: N skipped; only a, c, g and t are bases\n"},
     };
     const std::string banner = banner_text();
     for (const Case& c : cases) {
@@ -56,7 +61,7 @@ TEST(BuildAndWrite, UnusableSequenceFilesEndTheRunBeforeAnyOutput)
         CommandResult r = run_quenlix_binary({"seq", "300", "100", "2007"}, dir.path);
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.out, banner + c.message);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, c.warnings);
         EXPECT_EQ(entries(dir.path), before);
     }
 }

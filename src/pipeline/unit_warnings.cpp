@@ -1,0 +1,54 @@
+// unit_warnings: a temperature or a salt concentration that looks given in
+// another unit than the command line takes.
+#include <cstdio>
+#include <string>
+
+#include "pipeline/pipeline.h"
+
+namespace quenlix {
+
+namespace {
+
+std::string shown(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
+}
+
+} // namespace
+
+// Below 200 K no DNA is liquid-solvated; a user who typed 25 meant °C.
+std::string temperature_unit_problem(double temperature)
+{
+    const std::string t = shown(temperature);
+    if (temperature < 200)
+        return "temperature " + t + " K is below 200 K; temperatures are in kelvin, not degrees Celsius (" + t +
+               " °C would be " + shown(temperature + 273.15) + " K)";
+    if (temperature > 500)
+        return "temperature " + t + " K is above 500 K; temperatures are in kelvin";
+    return "";
+}
+
+// 0 is no salt in any unit; between 0 and 1 mM a user has usually typed mol/L.
+std::string salt_unit_problem(double salt_mM)
+{
+    const std::string c = shown(salt_mM);
+    if (salt_mM < 0)
+        return "salt " + c + " mM is below 1 mM, and negative; concentrations are in mM (millimoles per litre)";
+    if (salt_mM > 0 && salt_mM < 1)
+        return "salt " + c + " mM is below 1 mM; concentrations are in mM (millimoles per litre), not mol/L (" + c +
+               " mol/L would be " + shown(salt_mM * 1000) + " mM)";
+    if (salt_mM > 5000)
+        return "salt " + c + " mM is above 5000 mM; concentrations are in mM (millimoles per litre)";
+    return "";
+}
+
+void warn_about_units(const char* tool, double temperature, double salt_mM)
+{
+    for (const std::string& problem : {temperature_unit_problem(temperature), salt_unit_problem(salt_mM)})
+        if (!problem.empty())
+            std::fprintf(stderr, "%s: warning: %s\n", tool, problem.c_str());
+}
+
+} // namespace quenlix
