@@ -5,6 +5,7 @@ set(QUENLIX_CORE_SOURCES
   src/builder/build_topology.cpp
   src/builder/load_site_geometry.cpp
   src/builder/read_sequence.cpp
+  src/builder/read_sequence_record.cpp
   src/builder/sequence_notes.cpp
   src/contacts/classify_contacts.cpp
   src/contacts/file_contacts.cpp
@@ -57,6 +58,7 @@ set(QUENLIX_CORE_SOURCES
   src/lammps/write_lammps_input.cpp
   src/lammps/write_lammps_pairs.cpp
   src/lammps/write_text_file.cpp
+  src/pipeline/parameter_hint.cpp
   src/pipeline/run_sequence.cpp
   src/pipeline/unit_warnings.cpp
   src/run/parse_command_line.cpp

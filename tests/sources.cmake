@@ -3,6 +3,7 @@ set(QUENLIX_TEST_SOURCES
   tests/builder/build_duplex_test.cpp
   tests/builder/build_topology_test.cpp
   tests/builder/load_site_geometry_test.cpp
+  tests/builder/read_sequence_record_test.cpp
   tests/builder/read_sequence_test.cpp
   tests/builder/sequence_notes_test.cpp
   tests/contacts/read_dnagolik_test.cpp

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "builder/builder.h"
+
 namespace quenlix {
 
 // How a byte of a sequence line counts. Tested on its unsigned value,
@@ -61,6 +63,6 @@ void warn_about_sequence(const SequenceNotes& notes, const char* tool, const std
 // the message naming `tool`) for a file that cannot be read (quenlix's text),
 // several records without a choice, a record that is not there, and a record
 // without bases; with status 11 when the bases cannot be held.
-std::string read_sequence_record(const std::string& filename, const std::string& record, const char* tool);
+Sequence read_sequence_record(const std::string& filename, const std::string& record, const char* tool);
 
 } // namespace quenlix

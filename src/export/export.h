@@ -10,8 +10,10 @@
 
 namespace quenlix {
 
-// Status of an export whose output file could not be created or written.
-inline constexpr int exit_write_failed = 2;
+// Statuses of the export besides those of the stages (11, 20) and the
+// sequence file that cannot be used (1).
+inline constexpr int exit_export_usage = 2; // bad command line
+inline constexpr int exit_write_failed = 3; // an output file could not be created or written
 
 // One atom (or coarse-grain site) as the standard files show it.
 struct ModelAtom {
@@ -75,7 +77,8 @@ bool write_std_crd(const BuiltModel& built, const std::string& path);
 bool psf_needs_extended(const BuiltModel& built);
 bool crd_needs_extended(const BuiltModel& built);
 
-// The quenlix-export command: options, the build, the files; returns the exit status.
-int run_export(int argc, char** argv);
+// The quenlix-export command: options, the build, the files; returns the exit
+// status. `version` is what --version prints.
+int run_export(int argc, char** argv, const char* version);
 
 } // namespace quenlix

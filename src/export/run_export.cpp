@@ -10,7 +10,7 @@
 #include <new>
 #include <string>
 
-#include "builder/builder.h"
+#include "builder/sequence_file.h"
 #include "export/export.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
@@ -31,71 +31,120 @@ const char usage_text[] =
     "  BASE.std.pdb          coarse-grain model: chains A and B, elements, CONECT\n"
     "  BASE.std.psf          coarse-grain topology, CHARMM PSF, segments DNA1, DNA2\n"
     "  BASE.std.crd          coarse-grain coordinates, CHARMM CRD\n"
-    "  BASE.cif              coarse-grain model, mmCIF\n"
+    "  BASE.cif              coarse-grain model, mmCIF, bonds as _struct_conn\n"
     "  BASE.allatom.std.pdb  all-atom model: chains A and B, residues DA DC DG DT,\n"
     "                        5' and 3' hydroxyl termini\n"
     "  BASE.allatom.cif      all-atom model, mmCIF\n"
     "\n"
-    "BASE is SEQFILE as typed. A model too large for the columns of a PDB file\n"
-    "(99 999 atoms, 9 999 residues, coordinates from -999.999 to 9999.999) is\n"
+    "BASE is SEQFILE as typed. Both models share one frame: the helix axis is the\n"
+    "z axis, chain A runs 5' to 3' towards +z. A model too large for the columns\n"
+    "of a PDB file (99 999 atoms, 9 999 residues, coordinates up to 9999.999) is\n"
     "written to its mmCIF file only.\n"
+    "\n"
+    "SEQFILE may be a FASTA file: header ('>') and comment (';') lines are skipped.\n"
+    "A file of several records needs --record.\n"
     "\n"
     "Options:\n"
     "  -o, --output BASE  name the output files BASE.std.pdb and so on\n"
+    "  -r, --record NAME  read the FASTA record whose header starts with >NAME\n"
     "  -h, --help         print this help and exit\n"
+    "  -V, --version      print the version and exit\n"
     "\n"
-    "Exit status: 0 when every file is written, 1 for a wrong command line or an\n"
-    "unreadable sequence file, 2 when an output file cannot be written; a sequence\n"
-    "without bases (11) or of one base pair (20) ends as it does in quenlix.\n";
+    "Exit status: 0 when every file is written; 1 if the sequence file cannot be\n"
+    "used (unreadable, no bases, several records without --record, no such\n"
+    "record); 2 for a bad command line; 3 if an output file cannot be written,\n"
+    "an older PDB file cannot be removed or the listing cannot be written on\n"
+    "standard output; 11 if memory runs out; 20 for a sequence of one base pair.\n";
 
 struct ExportOptions {
-    bool help = false; // -h or --help: print the usage text, nothing else
     std::string seqfile;
-    std::string base; // output base name
+    std::string base;   // output base name
+    std::string record; // FASTA record to read; empty: the file's only one
 };
 
-[[noreturn]] void usage_error(const char* message, const char* argument)
+enum class ExportAction { run, help, version, usage_error };
+
+struct ExportCommand {
+    ExportAction action = ExportAction::run;
+    ExportOptions options;
+    std::string error; // for usage_error: what is wrong, the argument named
+};
+
+ExportCommand usage_error(std::string message)
 {
-    fail(exit_usage, "quenlix-export: %s '%s'\nTry 'quenlix-export --help' for more information.\n", message,
-         argument);
+    ExportCommand c;
+    c.action = ExportAction::usage_error;
+    c.error = std::move(message);
+    return c;
 }
 
-ExportOptions parse_options(int argc, char** argv)
+// An option that takes a value, as "-o VALUE", "--output VALUE" or
+// "--output=VALUE"; false if `arg` is not that option.
+bool value_option(int argc, char** argv, int& i, const char* short_name, const char* long_name,
+                  std::string& value, std::string& error)
 {
-    ExportOptions options;
+    const char* arg = argv[i];
+    const std::size_t long_length = std::strlen(long_name);
+    if (std::strcmp(arg, short_name) == 0 || std::strcmp(arg, long_name) == 0) {
+        if (i + 1 >= argc) {
+            error = std::string("option needs a value: '") + arg + "'";
+            return true;
+        }
+        value = argv[++i];
+        return true;
+    }
+    if (std::strncmp(arg, long_name, long_length) == 0 && arg[long_length] == '=') {
+        value = arg + long_length + 1;
+        return true;
+    }
+    return false;
+}
+
+ExportCommand parse_options(int argc, char** argv)
+{
+    ExportCommand command;
+    ExportOptions& options = command.options;
     bool have_base = false;
     bool options_done = false;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
+        std::string error;
         if (!options_done && (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)) {
-            options.help = true;
-            return options;
-        } else if (!options_done && std::strcmp(arg, "--") == 0) {
+            command.action = ExportAction::help;
+            return command;
+        }
+        if (!options_done && (std::strcmp(arg, "-V") == 0 || std::strcmp(arg, "--version") == 0)) {
+            command.action = ExportAction::version;
+            return command;
+        }
+        if (!options_done && std::strcmp(arg, "--") == 0) {
             options_done = true;
-        } else if (!options_done && (std::strcmp(arg, "-o") == 0 || std::strcmp(arg, "--output") == 0)) {
-            if (i + 1 >= argc)
-                usage_error("option needs a file name:", arg);
-            options.base = argv[++i];
+        } else if (!options_done && value_option(argc, argv, i, "-o", "--output", options.base, error)) {
+            if (!error.empty())
+                return usage_error(error);
+            if (options.base.empty())
+                return usage_error("empty output name ''");
             have_base = true;
-        } else if (!options_done && std::strncmp(arg, "--output=", 9) == 0) {
-            options.base = arg + 9;
-            have_base = true;
+        } else if (!options_done && value_option(argc, argv, i, "-r", "--record", options.record, error)) {
+            if (!error.empty())
+                return usage_error(error);
+            if (options.record.empty())
+                return usage_error("empty record name ''");
         } else if (!options_done && arg[0] == '-' && arg[1] != '\0') {
-            usage_error("unknown option", arg);
+            return usage_error(std::string("unknown option '") + arg + "'");
         } else if (options.seqfile.empty()) {
+            if (arg[0] == '\0')
+                return usage_error("empty sequence file name ''");
             options.seqfile = arg;
         } else {
-            usage_error("more than one sequence file:", arg);
+            return usage_error(std::string("more than one sequence file: '") + arg + "'");
         }
     }
     if (options.seqfile.empty())
-        fail(exit_usage, "quenlix-export: no sequence file given\n"
-                         "Try 'quenlix-export --help' for more information.\n");
-    if (have_base && options.base.empty())
-        usage_error("empty output name", "");
+        return usage_error("no sequence file given");
     if (!have_base)
         options.base = options.seqfile;
-    return options;
+    return command;
 }
 
 // Prints what went into one file.
@@ -157,16 +206,13 @@ bool write_model_files(const ExportModel& model, const std::string& stem, const 
     return written;
 }
 
-int export_files(int argc, char** argv)
+// Builds the duplex of the options' sequence file and writes every file;
+// the status of the export, or a stage's failure thrown.
+int export_files(const ExportOptions& options)
 {
-    ExportOptions options = parse_options(argc, argv);
-    if (options.help) {
-        std::fputs(usage_text, stdout);
-        std::fflush(stdout);
-        return exit_ok;
-    }
-
-    const BuiltModel built = build_structure(options.seqfile);
+    // The file is opened once, by the reader, so that a named pipe gives
+    // what its writer sends.
+    const BuiltModel built = build_structure_of(read_sequence_record(options.seqfile, options.record, "quenlix-export"));
     bool all_written = true;
     char what[160];
 
@@ -193,12 +239,32 @@ int export_files(int argc, char** argv)
 
 } // namespace
 
-int run_export(int argc, char** argv)
+int run_export(int argc, char** argv, const char* version)
 {
     prepare_process();
     int status = exit_ok;
     try {
-        status = export_files(argc, argv);
+        const ExportCommand command = parse_options(argc, argv);
+        switch (command.action) {
+        case ExportAction::usage_error:
+            std::fprintf(stderr, "quenlix-export: %s\nTry 'quenlix-export --help' for more information.\n",
+                         command.error.c_str());
+            return exit_export_usage;
+        case ExportAction::help:
+        case ExportAction::version:
+            if (command.action == ExportAction::help)
+                std::fputs(usage_text, stdout);
+            else
+                std::printf("quenlix-export %s\n", version);
+            if (std::fflush(stdout) != 0) {
+                std::fprintf(stderr, "quenlix-export: cannot write standard output\n");
+                return exit_write_failed;
+            }
+            return exit_ok;
+        case ExportAction::run:
+            break;
+        }
+        status = export_files(command.options);
     } catch (const Failure& failure) {
         std::fflush(stdout);
         std::fputs(failure.message.c_str(), stderr);

@@ -14,6 +14,9 @@ struct RunState;
 // then its bases read, the duplex placed and centred, and its bonded lists
 // made. Writes nothing.
 BuiltModel build_structure(const std::string& filename);
+// The built duplex of `sequence`, read by a companion's own reader:
+// build_structure without the file.
+BuiltModel build_structure_of(Sequence sequence);
 // The built duplex of settings.filename into run.built.
 void build_structure(RunState& run);
 // build_structure, then the four structure files, each written whatever
@@ -38,5 +41,11 @@ std::string salt_unit_problem(double salt_mM);
 // Each problem of the two as one line on standard error, "<tool>: warning: ...".
 // The run goes on as given.
 void warn_about_units(const char* tool, double temperature, double salt_mM);
+
+// The installed coarse_grain.param, or "" if none is found.
+std::string installed_parameter_file();
+// When `parfile` is no regular file, a line on standard error that says where
+// the installed one is, for a companion whose set-up is about to fail on it.
+void hint_installed_parameters(const char* tool, const std::string& parfile);
 
 } // namespace quenlix

@@ -1,6 +1,7 @@
 // The run sequence: the build of the duplex, its structure files, and the
 // set-up and evaluation of its energy.
 #include <string>
+#include <utility>
 
 #include "builder/builder.h"
 #include "core/threads.h"
@@ -17,6 +18,13 @@ BuiltModel build_structure(const std::string& filename)
 {
     check_sequence_file(filename);
     BuiltModel built = build_duplex(read_sequence(filename), load_site_geometry());
+    build_topology(built);
+    return built;
+}
+
+BuiltModel build_structure_of(Sequence sequence)
+{
+    BuiltModel built = build_duplex(std::move(sequence), load_site_geometry());
     build_topology(built);
     return built;
 }

@@ -17,7 +17,7 @@ struct OptionSpec {
 
 const OptionSpec option_specs[] = {
     {"temperature", 't', true}, {"salt", 's', true},  {"format", 'f', true}, {"output", 'o', true},
-    {"write-structures", 0, false}, {"help", 'h', false}, {"version", 'V', false},
+    {"write-structures", 0, false}, {"record", 'r', true}, {"help", 'h', false}, {"version", 'V', false},
     {"coordinates", 0, true}, {"coordinates-format", 0, true}, {"param", 0, true},
 };
 
@@ -78,6 +78,12 @@ bool apply_option(SweepOptions& o, const OptionSpec& spec, const std::string& va
             return false;
         }
         format_given = true;
+    } else if (name == "record") {
+        if (value.empty()) {
+            error = "--record: empty record name";
+            return false;
+        }
+        o.record = value;
     } else if (name == "write-structures") {
         o.write_structures = true;
     }
@@ -154,8 +160,10 @@ SweepCommand parse_sweep_command_line(int argc, char** argv)
             return usage_error(error);
     }
 
-    if (operands.size() != 2)
-        return usage_error(operands.size() < 2 ? "expected SEQFILE and MODEL" : "too many arguments: expected SEQFILE and MODEL");
+    if (operands.size() > 2)
+        return usage_error("too many arguments: '" + operands[2] + "' after SEQFILE and MODEL");
+    if (operands.size() < 2)
+        return usage_error("expected SEQFILE and MODEL");
     o.seqfile = operands[0];
     if (o.seqfile.empty())
         return usage_error("empty sequence file name");
@@ -189,6 +197,7 @@ std::string sweep_help_text()
            "  -s, --salt=LIST          Na+ concentrations in mM (default 100)\n"
            "  -f, --format=FORMAT      csv (default) or json\n"
            "  -o, --output=FILE        write the table to FILE instead of standard output\n"
+           "  -r, --record=NAME        read the FASTA record whose header starts with >NAME\n"
            "      --write-structures   also write SEQFILE.crd, .psf, .pdb and .allatom.pdb\n"
            "      --param=FILE         the parameter file (default coarse_grain.param in\n"
            "                           the working directory)\n"
@@ -210,6 +219,9 @@ std::string sweep_help_text()
            "Conditions and frames are evaluated on several threads; QUENLIX_THREADS=N\n"
            "uses at most N (1: one). The rows are those of a run on one thread.\n"
            "\n"
+           "SEQFILE may be a FASTA file: header ('>') and comment (';') lines are skipped.\n"
+           "A file of several records needs --record.\n"
+           "\n"
            "Columns: frame (with --coordinates), temperature (K), salt_mM,\n"
            "salt_molar (mol/L), kT (kJ/mol), dielectric, debye_length (Å), e_bond,\n"
            "e_bend, e_torsion, e_stacking, e_base_pairing, e_excluded_volume,\n"
@@ -218,10 +230,11 @@ std::string sweep_help_text()
            "Exit status: 0 on success; 1 if a condition has no physical constants\n"
            "(temperature not above 0 K, a value not finite, a dielectric constant or\n"
            "Debye length that is not finite and positive) or the sequence or parameter\n"
-           "file cannot be used; 2 for a bad command line; 3 if the table cannot be\n"
-           "written; 4 if the coordinates file cannot be read or holds a frame that\n"
+           "file cannot be used (unreadable, no bases, several records without\n"
+           "--record, no such record); 2 for a bad command line; 3 if the table cannot\n"
+           "be written; 4 if the coordinates file cannot be read or holds a frame that\n"
            "is not of the duplex (the message names the file, the frame and the\n"
-           "line); other statuses as quenlix.\n";
+           "line); 5, 11, 12, 15, 20 as quenlix.\n";
 }
 
 } // namespace quenlix

@@ -5,12 +5,14 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/exit_status.h"
 #include "core/fail.h"
 #include "core/process.h"
 #include "core/threads.h"
+#include "pipeline/pipeline.h"
 #include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 
@@ -44,6 +46,24 @@ bool check_conditions(const std::vector<SweepRow>& rows)
     if (refused > refusals_listed)
         std::fprintf(stderr, "quenlix-sweep: %zu more conditions refused\n", refused - refusals_listed);
     return refused == 0;
+}
+
+// The values of a list that look given in another unit: one warning, naming
+// the first of them and how many more there are.
+void warn_about_list(const std::vector<double>& values, std::string (*problem)(double), const char* what)
+{
+    std::size_t count = 0;
+    std::string first;
+    for (double v : values) {
+        std::string p = problem(v);
+        if (!p.empty() && count++ == 0)
+            first = std::move(p);
+    }
+    if (count == 1)
+        std::fprintf(stderr, "quenlix-sweep: warning: %s\n", first.c_str());
+    else if (count > 1)
+        std::fprintf(stderr, "quenlix-sweep: warning: %s; so are %zu more %s of the list\n", first.c_str(),
+                     count - 1, what);
 }
 
 bool write_table(const SweepOptions& o, const RunState& run, const std::vector<SweepRow>& rows, int data_fd,
@@ -109,6 +129,8 @@ int sweep(int argc, char** argv, const char* version)
     std::vector<SweepRow> rows = sweep_conditions(o);
     if (!check_conditions(rows))
         return sweep_exit_refused;
+    warn_about_list(o.temperatures, temperature_unit_problem, "temperatures");
+    warn_about_list(o.salts_mM, salt_unit_problem, "salts");
     std::string error;
     if (!o.output.empty() && !output_writable(o.output, error)) {
         std::fprintf(stderr, "quenlix-sweep: cannot write %s\n", error.c_str());

@@ -2,6 +2,8 @@
 // temperature or the salt, done once for the whole sweep.
 #include <string>
 
+#include "builder/sequence_file.h"
+#include "core/threads.h"
 #include "files/files.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/run_state.h"
@@ -17,12 +19,17 @@ void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
     s.solution = first.solution;
     s.capacities = unlimited_capacities;
 
-    // A bad coordinates file is found only as it is read, after the set-up;
-    // the structure files wait for it, so that such a sweep writes nothing.
+    // The sweep reads FASTA records as the companions do; the built duplex
+    // and its files are then quenlix's. A bad coordinates file is found only
+    // as it is read, after the set-up; the structure files wait for it, so
+    // that such a sweep writes nothing.
+    run.built = build_structure_of(read_sequence_record(options.seqfile, options.record, "quenlix-sweep"));
     if (options.write_structures && options.coordinates.empty())
-        build_and_write(run);
-    else
-        build_structure(run);
+        write_structure_files(run.built, s.filename, thread_count());
+    // A --param file elsewhere is the user's own; the default name is looked
+    // for in the working directory, where a new user may not have copied it.
+    if (options.param == "coarse_grain.param")
+        hint_installed_parameters("quenlix-sweep", s.parfile);
     set_up_and_evaluate_energy(run);
 }
 

@@ -37,6 +37,7 @@ struct SweepOptions {
     std::string param = "coarse_grain.param";  // parameter file, relative to the working directory
     std::string coordinates;                   // frames to evaluate; empty: the built duplex alone
     FrameFormat coordinates_format = FrameFormat::detect;
+    std::string record;                        // FASTA record to read; empty: the file's only one
 };
 
 enum class SweepAction { run, help, version, usage_error };

@@ -1,6 +1,9 @@
-// The quenlix-export command: help, wrong command lines, the files it writes,
-// a model too large for PDB files, and output that cannot be written.
+// The quenlix-export command: help and version, wrong command lines, sequence
+// files it cannot use, FASTA records and named pipes, the files it writes, a
+// model too large for PDB files, and output that cannot be written.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -28,17 +31,27 @@ CommandResult run_export(const std::vector<std::string>& args, const std::string
 
 const char* const outputs[] = {".std.pdb", ".std.psf", ".std.crd", ".cif", ".allatom.std.pdb", ".allatom.cif"};
 
-TEST(RunExport, HelpPrintsUsage)
+TEST(RunExport, HelpAndVersion)
 {
     ScratchDir dir;
     for (const char* option : {"-h", "--help"}) {
-        CommandResult r = run_export({option}, dir.path);
+        CommandResult r = run_export({option, "ignored.seq"}, dir.path);
         EXPECT_EQ(r.status, 0) << option;
         EXPECT_EQ(r.out.rfind("Usage: quenlix-export [options] SEQFILE\n", 0), 0u) << option;
         EXPECT_NE(r.out.find("-o, --output BASE"), std::string::npos) << option;
+        EXPECT_NE(r.out.find("-r, --record NAME"), std::string::npos) << option;
+        EXPECT_EQ(r.err, "");
+    }
+    for (const char* option : {"-V", "--version"}) {
+        CommandResult r = run_export({"s.seq", option}, dir.path);
+        EXPECT_EQ(r.status, 0) << option;
+        EXPECT_EQ(r.out.rfind("quenlix-export ", 0), 0u) << r.out;
+        EXPECT_EQ(r.out.back(), '\n');
+        EXPECT_EQ(r.err, "");
     }
 }
 
+// Status 2, the wrong argument named on standard error, nothing written.
 TEST(RunExport, WrongCommandLines)
 {
     ScratchDir dir;
@@ -48,22 +61,105 @@ TEST(RunExport, WrongCommandLines)
         std::string message;
     };
     const Case cases[] = {
-        {{}, "quenlix-export: no sequence file given\n"},
-        {{"-x", "s.seq"}, "quenlix-export: unknown option '-x'\n"},
-        {{"s.seq", "t.seq"}, "quenlix-export: more than one sequence file: 't.seq'\n"},
-        {{"s.seq", "-o"}, "quenlix-export: option needs a file name: '-o'\n"},
-        {{"--output=", "s.seq"}, "quenlix-export: empty output name ''\n"},
-        {{"missing.seq"}, "The file missing.seq does not exist or cannot be opened.\n"},
+        {{}, "no sequence file given"},
+        {{"-x", "s.seq"}, "unknown option '-x'"},
+        {{"s.seq", "--recod=a"}, "unknown option '--recod=a'"},
+        {{"s.seq", "t.seq"}, "more than one sequence file: 't.seq'"},
+        {{"s.seq", "-o"}, "option needs a value: '-o'"},
+        {{"s.seq", "--record"}, "option needs a value: '--record'"},
+        {{"--output=", "s.seq"}, "empty output name ''"},
+        {{"-r", "", "s.seq"}, "empty record name ''"},
+        {{""}, "empty sequence file name ''"},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
         CommandResult r = run_export(c.args, dir.path);
-        EXPECT_EQ(r.status, 1) << c.message;
-        // A companion's failures go to standard error.
-        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.status, 2);
         EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, "quenlix-export: " + c.message + "\nTry 'quenlix-export --help' for more information.\n");
     }
     for (const char* suffix : outputs)
         EXPECT_FALSE(file_exists(dir.file(std::string("s.seq") + suffix))) << suffix;
+}
+
+// Status 1 and a message a user can act on; nothing written.
+TEST(RunExport, SequenceFilesThatCannotBeUsed)
+{
+    struct Case {
+        const char* what;
+        std::string contents; // of "s.seq"; "-" makes a directory of that name
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"missing", "", {"missing.seq"}, "The file missing.seq does not exist or cannot be opened.\n"},
+        {"directory", "-", {"s.seq"}, "The file s.seq does not exist or cannot be opened.\n"},
+        {"empty", "", {"s.seq"},
+         "quenlix-export: s.seq holds no bases: no letter a, c, g or t outside header and comment lines\n"},
+        {"header only", ">chr1 gattaca\n; acgt\n", {"s.seq"},
+         "quenlix-export: s.seq holds no bases: no letter a, c, g or t outside header and comment lines\n"},
+        {"two records", ">one\nACGT\n>two\nGGCC\n", {"s.seq"},
+         "quenlix-export: s.seq holds 2 records (one, two); choose one with --record NAME\n"},
+        {"letters before the first header", "ACGT\n>two\nGGCC\n", {"s.seq"},
+         "quenlix-export: s.seq holds 2 records ((no name), two); choose one with --record NAME\n"},
+        {"no such record", ">one\nACGT\n>two\nGGCC\n", {"-r", "three", "s.seq"},
+         "quenlix-export: s.seq has no record named 'three'; its records are one, two\n"},
+        {"a record asked of a plain file", "ACGT\n", {"--record=one", "s.seq"},
+         "quenlix-export: s.seq has no record named 'one': it holds no FASTA header lines\n"},
+        {"the record twice", ">one\nACGT\n>one\nGGCC\n", {"-r", "one", "s.seq"},
+         "quenlix-export: s.seq line 3 starts a second record named 'one'; give each record a name of its own\n"},
+        {"a record without bases", ">one\nNNNN\n>two\nGGCC\n", {"-r", "one", "s.seq"},
+         "quenlix-export: warning: s.seq line 2: N skipped; only a, c, g and t are bases\n"
+         "quenlix-export: record 'one' of s.seq holds no bases (a, c, g, t)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchDir dir;
+        if (c.contents == "-")
+            std::filesystem::create_directory(dir.file("s.seq"));
+        else
+            write_file(dir.file("s.seq"), c.contents);
+        CommandResult r = run_export(c.args, dir.path);
+        EXPECT_EQ(r.status, 1);
+        // Warnings come on standard error, the message where the tool's failures go.
+        EXPECT_EQ(r.err + r.out, c.message);
+        for (const char* suffix : outputs)
+            EXPECT_FALSE(file_exists(dir.file(std::string("s.seq") + suffix))) << suffix;
+    }
+}
+
+// The export's files of a FASTA record are those of a plain file of its bases.
+TEST(RunExport, ReadsTheChosenFastaRecord)
+{
+    ScratchDir dir;
+    write_file(dir.file("plain.seq"), "GGCCAATTGA\n");
+    write_file(dir.file("two.fa"), "; two records\n>one first record\nACGTACGT\n>two\nGGCCA\r\nattga\n");
+    CommandResult plain = run_export({"plain.seq", "-o", "p"}, dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.out << plain.err;
+    CommandResult chosen = run_export({"--record", "two", "two.fa", "-o", "c"}, dir.path);
+    ASSERT_EQ(chosen.status, 0) << chosen.out << chosen.err;
+    EXPECT_EQ(chosen.err, "");
+    for (const char* suffix : outputs)
+        EXPECT_EQ(read_file(dir.file(std::string("c") + suffix)), read_file(dir.file(std::string("p") + suffix)))
+            << suffix;
+}
+
+// Opened once, by the reader: what the pipe's writer sends is read whole
+// (the writer, if the export never read it, is let go at the end).
+TEST(RunExport, ReadsASequenceFromANamedPipe)
+{
+    ScratchDir dir;
+    ASSERT_EQ(::mkfifo(dir.file("p.seq").c_str(), 0600), 0);
+    for (int run = 0; run < 10; ++run) {
+        SCOPED_TRACE(run);
+        CommandResult r = run_program({"timeout", "20", export_binary(), "p.seq"}, dir.path,
+                                      "(printf 'ACGTACGTAC\\n' > p.seq &);");
+        int release = ::open(dir.file("p.seq").c_str(), O_RDONLY | O_NONBLOCK);
+        if (release >= 0)
+            ::close(release);
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        EXPECT_NE(r.out.find("p.seq.std.pdb: 58 sites, 20 residues"), std::string::npos) << r.out << r.err;
+    }
 }
 
 TEST(RunExport, WritesTheSixFilesUnderTheBaseName)
@@ -149,25 +245,12 @@ TEST(RunExport, ModelsPastThePdbColumnsGoToMmcifOnly)
     EXPECT_NE(r.out.find("long.seq.std.crd: 3598 sites, extended layout"), std::string::npos) << r.out;
 }
 
-// A named pipe is read whole, as quenlix reads it: the test of the sequence
-// file must neither wait for a writer nor take the bytes it sends. A run that
-// hangs is stopped after a minute.
-TEST(RunExport, ReadsASequenceFromANamedPipe)
-{
-    ScratchDir dir;
-    ASSERT_EQ(::mkfifo(dir.file("s.fifo").c_str(), 0600), 0);
-    CommandResult r = run_program({"timeout", "60", export_binary(), "s.fifo"}, dir.path,
-                                  "(printf 'ACGTACGTAC\\n' > s.fifo &);");
-    EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("s.fifo.std.crd: 58 sites\n"), std::string::npos) << r.out;
-}
-
-TEST(RunExport, UnwritableOutputEndsWithStatusTwo)
+TEST(RunExport, UnwritableOutputEndsWithStatusThree)
 {
     ScratchDir dir;
     write_file(dir.file("s.seq"), "ACGT\n");
     CommandResult r = run_export({"-o", "no/such/dir/x", "s.seq"}, dir.path);
-    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.status, 3);
     for (const char* suffix : outputs)
         EXPECT_NE(r.err.find(std::string("Could not open no/such/dir/x") + suffix + " for writing!\n"),
                   std::string::npos)

@@ -105,7 +105,8 @@ TEST(ParseSweepCommandLine, UsageErrors)
     const Case cases[] = {
         {{}, "expected SEQFILE and MODEL"},
         {{"seq"}, "expected SEQFILE and MODEL"},
-        {{"seq", "2007", "extra"}, "too many arguments"},
+        {{"seq", "2007", "extra"}, "too many arguments: 'extra' after SEQFILE and MODEL"},
+        {{"--record=", "seq", "2007"}, "--record: empty record name"},
         {{"seq", "2008"}, "MODEL must be 2007 or 2009, not '2008'"},
         {{"seq", "2009b"}, "MODEL must be 2007 or 2009, not '2009b'"},
         {{"", "2007"}, "empty sequence file name"},

@@ -93,16 +93,21 @@ TEST_F(SweepFixture, RowsAgreeWithQuenlixRuns)
         const char* temperatures;
         const char* salts;
         std::size_t rows;
+        const char* warnings; // standard error
     };
     const Grid grids[] = {
-        {"2007", "280:340:30", "-20,0,150", 9},
-        {"2009", "280,310", "0,0.5,150", 6},
+        {"2007", "280:340:30", "-20,0,150", 9,
+         "quenlix-sweep: warning: salt -20 mM is below 1 mM, and negative; concentrations are in mM (millimoles per "
+         "litre)\n"},
+        {"2009", "280,310", "0,0.5,150", 6,
+         "quenlix-sweep: warning: salt 0.5 mM is below 1 mM; concentrations are in mM (millimoles per litre), not mol/L "
+         "(0.5 mol/L would be 500 mM)\n"},
     };
     for (const Grid& g : grids) {
         SCOPED_TRACE(g.model);
         CommandResult r = run_sweep_binary({"-t", g.temperatures, "-s", g.salts, "seq", g.model}, dir.path);
         ASSERT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, g.warnings);
         std::vector<std::string> lines = split(r.out, '\n');
         ASSERT_EQ(lines.size(), g.rows + 2); // header, rows, and the empty rest after the last newline
         EXPECT_EQ(lines.back(), "");
@@ -397,6 +402,54 @@ TEST_F(SweepFixture, PerturbedFramesAsThePlainEvaluation)
                 EXPECT_EQ(number(field[7 + t]), terms[t]) << "frame " << f + 1 << ", column " << 7 + t;
         }
     }
+}
+
+// A FASTA record gives the rows of a plain file of its bases; a file of
+// several records needs the choice.
+TEST_F(SweepFixture, ReadsTheChosenFastaRecord)
+{
+    write_file(dir.file("plain.seq"), "ACGTTGCAAGCT\n");
+    write_file(dir.file("two.fa"), ">first\nGGGG\n>second of two\nacgttgca\nAGCT\n");
+    CommandResult plain = run_sweep_binary({"-s", "0,150", "plain.seq", "2009"}, dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    CommandResult chosen = run_sweep_binary({"-s", "0,150", "--record", "second", "two.fa", "2009"}, dir.path);
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.err, "");
+    EXPECT_EQ(chosen.out, plain.out);
+
+    CommandResult both = run_sweep_binary({"two.fa", "2009"}, dir.path);
+    EXPECT_EQ(both.status, 1);
+    EXPECT_EQ(both.out, "");
+    EXPECT_EQ(both.err, "quenlix-sweep: two.fa holds 2 records (first, second); choose one with --record NAME\n");
+}
+
+// Without a parameter file in the working directory, the sweep says where the
+// installed one is: beside the binary's bin/ in share/quenlix/.
+TEST_F(SweepFixture, MissingParameterFileNamesTheInstalledOne)
+{
+    std::filesystem::remove(dir.file("coarse_grain.param"));
+    const std::string failure = "ERROR: configuration file coarse_grain.param does not exist!!!\n";
+    const std::string hint = "quenlix-sweep: coarse_grain.param is read from the working directory; ";
+
+    ScratchDir prefix;
+    std::filesystem::create_directories(prefix.file("bin"));
+    std::filesystem::create_directories(prefix.file("share/quenlix"));
+    std::filesystem::copy_file(QUENLIX_SWEEP_BINARY, prefix.file("bin/quenlix-sweep"));
+    std::filesystem::copy_file(source_dir() + "/examples/coarse_grain.param",
+                               prefix.file("share/quenlix/coarse_grain.param"));
+    CommandResult installed = run_program({prefix.file("bin/quenlix-sweep"), "seq", "2007"}, dir.path);
+    EXPECT_EQ(installed.status, 1);
+    EXPECT_EQ(installed.out, "");
+    EXPECT_EQ(installed.err, hint + "the installed one is " + prefix.file("share/quenlix/coarse_grain.param") +
+                                 ": copy it here\n" + failure);
+
+    // From the build tree: no share/quenlix beside it, unless installed at the configured prefix.
+    CommandResult built = run_sweep_binary({"seq", "2007"}, dir.path);
+    EXPECT_EQ(built.status, 1);
+    EXPECT_EQ(built.err.rfind(hint, 0), 0u) << built.err;
+    EXPECT_NE(built.err.find("share/quenlix"), std::string::npos) << built.err;
+    ASSERT_GE(built.err.size(), failure.size());
+    EXPECT_EQ(built.err.substr(built.err.size() - failure.size()), failure);
 }
 
 } // namespace
