@@ -18,6 +18,7 @@ set(QUENLIX_TEST_SOURCES
   tests/energy/torsion_energy_test.cpp
   tests/export/allatom_model_test.cpp
   tests/export/coarse_grain_model_test.cpp
+  tests/export/export_frame_test.cpp
   tests/export/run_export_test.cpp
   tests/export/write_mmcif_test.cpp
   tests/export/write_std_crd_test.cpp

@@ -124,6 +124,16 @@ BuiltModel build_duplex(Sequence sequence, const SiteGeometryTable& geometry)
 
 void release_sites(BuiltModel& built) { std::vector<BuiltSite>().swap(built.site); }
 
+// The first strand's first sugar placed again, before any centring: the
+// difference is the shift that centring gave every site.
+std::array<double, 3> helix_origin(const SiteGeometryTable& geometry, const BuiltModel& built)
+{
+    BuiltSite placed;
+    place_site(placed, geometry[kind_S], built.nbp - 1, false, "S", "", 0);
+    const BuiltSite& centred = built.site[0];
+    return {centred.x - placed.x, centred.y - placed.y, centred.z - placed.z};
+}
+
 // The mass-weighted centre, accumulated in record order, moved to the origin.
 void center_duplex(std::vector<BuiltSite>& site)
 {

@@ -98,6 +98,13 @@ void place_duplex(const SiteGeometryTable& geometry, BuiltModel& built);
 // duplex of `sequence`, without bonded lists.
 BuiltModel build_duplex(Sequence sequence, const SiteGeometryTable& geometry);
 
+// Where the helix frame of place_duplex has its origin in the built (centred)
+// duplex: before centring the helix axis is the z axis and base pair k lies
+// in the plane z = 3.38 k Å, the first strand's 5' end in the highest pair.
+// Reads the sugar's geometry and the first site of `built` (one base pair or
+// more).
+std::array<double, 3> helix_origin(const SiteGeometryTable& geometry, const BuiltModel& built);
+
 // Moves the mass-weighted centre of the sites to the origin.
 void center_duplex(std::vector<BuiltSite>& site);
 

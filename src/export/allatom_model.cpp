@@ -1,30 +1,14 @@
 // allatom_model: the all-atom duplex placed as the library's all-atom writer
-// places it, renamed to standard names.
-#include <charconv>
+// places it, in the export frame, renamed to standard names.
 #include <string_view>
 
 #include "export/export.h"
 #include "files/allatom_placement.h"
-#include "files/number_format.h"
 #include "core/fail.h"
 
 namespace quenlix {
 
 namespace {
-
-// A coordinate as the all-atom file shows it: the writer's "%8.3f" text read
-// back, so that both files of a run give the same three decimals.
-double as_written(double value)
-{
-    char text[number_room + 8];
-    char* end = write_fixed(text, value, 8, 3);
-    const char* first = text;
-    while (*first == ' ')
-        ++first;
-    double read = 0;
-    std::from_chars(first, end, read);
-    return read;
-}
 
 // Into a zero-filled field, which keeps its terminator.
 void copy_name(char* to, std::size_t size, const char* from) { std::string_view(from).copy(to, size - 1); }
@@ -46,6 +30,7 @@ ExportModel allatom_model(const BuiltModel& built)
     model.name = "ALLATOM_DUPLEX";
     model.title = "DNA DUPLEX, " + std::to_string(n) + " BASE PAIRS, ALL ATOMS";
     model.polymer_type = "polydeoxyribonucleotide";
+    const AllatomFrame frame = allatom_export_frame(n);
     allocate_table(model.atom, natom, "export atoms");
     model.chain.resize(2);
     for (int s = 0; s < 2; ++s) {
@@ -71,9 +56,7 @@ ExportModel allatom_model(const BuiltModel& built)
                 atom.element[0] = t.name[0];
                 atom.chain = s;
                 atom.resid = nucleotide.resid;
-                atom.x = as_written(place.x);
-                atom.y = as_written(place.y);
-                atom.z = as_written(place.z);
+                to_export_frame(frame, place.x, place.y, place.z, atom.x, atom.y, atom.z);
                 ++next;
             }
         }

@@ -44,15 +44,50 @@ struct ExportModel {
     std::vector<ModelAtom> atom;
     std::vector<ModelChain> chain;
     std::vector<std::array<int, 2>> bond; // atom indices, written as CONECT and _struct_conn; may be empty
+    std::string frame;                   // the coordinate frame, for the header records; may be empty
 };
+
+// The frame both exported models are written in: the helix axis is the z
+// axis, chain A runs from its 5' end towards +z, and the base pair of its
+// residue i lies in the plane z = export_frame_floor + 3.38 (i - 1) Å, so that
+// every coordinate along the axis is positive and the PDB columns (up to
+// 9999.999 Å) hold models of up to about 2 950 base pairs. The coarse-grain
+// sites and the all-atom model overlay in it.
+inline constexpr double export_frame_floor = 5.0; // Å
+// The frame in words, for the header records of the files.
+std::string export_frame_text();
+// Moves the built coarse-grain sites from the centred frame of build_duplex
+// into the export frame.
+void move_to_export_frame(BuiltModel& built);
+
+// The all-atom placement's frame (files/allatom_placement.h) into the export
+// frame, for a duplex of `nbp` base pairs: a turn about the all-atom axis and
+// the shift along it.
+struct AllatomFrame {
+    double cos_turn = 1;
+    double sin_turn = 0;
+    double z_at_origin = 0; // Å: the export z of the all-atom origin
+};
+AllatomFrame allatom_export_frame(int nbp);
+inline void to_export_frame(const AllatomFrame& f, double x, double y, double z, double& fx, double& fy,
+                            double& fz)
+{
+    fx = f.cos_turn * y - f.sin_turn * z;
+    fy = -(f.sin_turn * y + f.cos_turn * z);
+    fz = f.z_at_origin - x;
+}
+
+// `text` in lines of at most `width` characters, broken at blanks (a longer
+// word has a line of its own).
+std::vector<std::string> wrap_words(const std::string& text, std::size_t width);
 
 // The coarse-grain duplex of the built sites: chains A and B at the strand
 // split, the structure's names and residue numbers, and its bond list.
 ExportModel coarse_grain_model(const BuiltModel& built);
 
 // The all-atom duplex of the built model's sequence, placed as the library's
-// all-atom writer places it and at the three decimals of its file: chains A
-// and B, residues DA, DC, DG, DT with standard nucleic-acid atom names.
+// all-atom writer places it and moved into the export frame: chains A and B,
+// residues DA, DC, DG, DT with standard nucleic-acid atom names.
 ExportModel allatom_model(const BuiltModel& built);
 
 // Renames one all-atom record: residue ADE to DA and so on, and the old-style
@@ -69,7 +104,8 @@ bool fits_pdb(const ExportModel& model);
 bool write_std_pdb(const ExportModel& model, const std::string& path);
 bool write_mmcif(const ExportModel& model, const std::string& path);
 bool write_std_psf(const BuiltModel& built, const std::string& path);
-bool write_std_crd(const BuiltModel& built, const std::string& path);
+// The CRD title states `frame` (which may be empty).
+bool write_std_crd(const BuiltModel& built, const std::string& path, const std::string& frame);
 
 // Whether the coarse-grain topology or coordinates need the extended (EXT)
 // layout of the CHARMM formats: residue numbers past 9999, coordinates past

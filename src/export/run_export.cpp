@@ -212,11 +212,16 @@ int export_files(const ExportOptions& options)
 {
     // The file is opened once, by the reader, so that a named pipe gives
     // what its writer sends.
-    const BuiltModel built = build_structure_of(read_sequence_record(options.seqfile, options.record, "quenlix-export"));
+    BuiltModel built = build_structure_of(read_sequence_record(options.seqfile, options.record, "quenlix-export"));
+
+    // Both models, and the coarse-grain sites for the PSF and CRD, in the export frame.
+    move_to_export_frame(built);
+    const std::string frame = export_frame_text();
     bool all_written = true;
     char what[160];
 
     ExportModel cg = coarse_grain_model(built);
+    cg.frame = frame;
     std::snprintf(what, sizeof what, "%zu sites, %d residues, chains A and B, %zu bonds", cg.atom.size(),
                   2 * built.nbp, cg.bond.size());
     all_written &= write_model_files(cg, options.base, what);
@@ -228,9 +233,10 @@ int export_files(const ExportOptions& options)
     all_written &= report(write_file(path, [&] { return write_std_psf(built, path); }), path, what);
     std::snprintf(what, sizeof what, "%d sites%s", built.nsite, crd_needs_extended(built) ? ", extended layout" : "");
     path = options.base + ".std.crd";
-    all_written &= report(write_file(path, [&] { return write_std_crd(built, path); }), path, what);
+    all_written &= report(write_file(path, [&] { return write_std_crd(built, path, frame); }), path, what);
 
     ExportModel aa = allatom_model(built);
+    aa.frame = frame;
     std::snprintf(what, sizeof what, "%zu atoms, %d residues, chains A and B", aa.atom.size(), 2 * built.nbp);
     all_written &= write_model_files(aa, options.base + ".allatom", what);
 

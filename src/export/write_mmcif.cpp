@@ -27,6 +27,16 @@ void put_header(TextFile& out, const ExportModel& model)
 {
     put(out, "data_%s\n#\n_entry.id %s\n#\n", model.name.c_str(), model.name.c_str());
     put(out, "_struct.entry_id %s\n_struct.title '%s'\n#\n", model.name.c_str(), model.title.c_str());
+    // The frame as a remark of the entry, in a text field (it holds a prime).
+    if (!model.frame.empty()) {
+        put(out, "_database_PDB_remark.id 99\n_database_PDB_remark.text\n");
+        const char* lead = ";";
+        for (const std::string& line : wrap_words(model.frame, 78)) {
+            put(out, "%s%s\n", lead, line.c_str());
+            lead = "";
+        }
+        put(out, ";\n#\n");
+    }
 
     // One polymer entity per strand.
     put(out, "loop_\n_entity.id\n_entity.type\n_entity.pdbx_description\n");

@@ -61,13 +61,16 @@ bool crd_needs_extended(const BuiltModel& built)
     return false;
 }
 
-bool write_std_crd(const BuiltModel& built, const std::string& path)
+bool write_std_crd(const BuiltModel& built, const std::string& path, const std::string& frame)
 {
     const bool extended = crd_needs_extended(built);
     TextFile out(path);
     if (!out.is_open())
         return false;
-    put(out, "* COARSE-GRAIN DNA DUPLEX, %d BASE PAIRS\n*\n", built.nbp);
+    put(out, "* COARSE-GRAIN DNA DUPLEX, %d BASE PAIRS\n", built.nbp);
+    for (const std::string& line : wrap_words(frame, 76))
+        put(out, "* %s\n", line.c_str());
+    put(out, "*\n");
     if (extended)
         put(out, "%10d  EXT\n", built.nsite);
     else

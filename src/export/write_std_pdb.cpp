@@ -100,6 +100,9 @@ bool write_std_pdb(const ExportModel& model, const std::string& path)
     if (!out.is_open())
         return false;
     put(out, "TITLE     %s\n", model.title.c_str());
+    // Free text in REMARK 99, which no reader gives a meaning: columns 12-79.
+    for (const std::string& line : wrap_words(model.frame, 68))
+        put(out, "REMARK  99 %s\n", line.c_str());
 
     std::vector<int> serial(model.atom.size(), 0);
     int next_serial = 1;

@@ -1,6 +1,6 @@
 // The all-atom model of the export: the library writer's atoms, in its order
-// and at the coordinates of its file, under standard residue and atom names
-// and chains.
+// and moved into the export frame, under standard residue and atom names and
+// chains.
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -41,11 +41,7 @@ TEST(AllatomModel, SequenceACAtomsChainsAndNames)
     EXPECT_STREQ(first.resname, "DA");
     EXPECT_STREQ(first.element, "H");
     EXPECT_EQ(first.resid, 1);
-    EXPECT_DOUBLE_EQ(first.x, 2.954);
-    EXPECT_DOUBLE_EQ(first.y, 7.978);
-    EXPECT_DOUBLE_EQ(first.z, 3.365);
     EXPECT_STREQ(m.atom[1].name, "O5'");
-    EXPECT_DOUBLE_EQ(m.atom[2].x, 3.727);
 
     const ModelAtom& last = m.atom.back();
     EXPECT_STREQ(last.name, "HO3'");
@@ -95,8 +91,9 @@ TEST(StandardNames, RenamedAndKept)
 }
 
 // The model is the library's all-atom file atom for atom: the same order,
-// residues and numbers, each coordinate the value its "%8.3f" text reads back
-// as, on both sides of the point where x outgrows the PDB columns.
+// residues and numbers, each atom where the export frame puts the atom of the
+// file (to the file's three decimals), on both sides of the point where the
+// file's x outgrows the PDB columns.
 TEST(AllatomModel, SameAtomsAsTheAllatomFile)
 {
     std::string long_sequence;
@@ -111,6 +108,7 @@ TEST(AllatomModel, SameAtomsAsTheAllatomFile)
         write_allatom_pdb(built, dir.file("seq.txt.allatom.pdb"));
         std::istringstream file(read_file(dir.file("seq.txt.allatom.pdb")));
         ExportModel m = allatom_model(built);
+        const AllatomFrame frame = allatom_export_frame(built.nbp);
 
         std::string line;
         std::getline(file, line);
@@ -133,9 +131,12 @@ TEST(AllatomModel, SameAtomsAsTheAllatomFile)
             EXPECT_STREQ(a.resname, standard_residue_name(resname.c_str())) << line;
             EXPECT_EQ(a.resid, resid) << line;
             EXPECT_EQ(a.chain, i < std::size_t(m.chain[1].first_atom) ? 0 : 1) << line;
-            EXPECT_EQ(a.x, x) << line;
-            EXPECT_EQ(a.y, y) << line;
-            EXPECT_EQ(a.z, z) << line;
+            double fx = 0, fy = 0, fz = 0;
+            to_export_frame(frame, x, y, z, fx, fy, fz);
+            // Each file coordinate is within 0.0005 Å of the placed one.
+            EXPECT_NEAR(a.x, fx, 1e-3) << line;
+            EXPECT_NEAR(a.y, fy, 1e-3) << line;
+            EXPECT_NEAR(a.z, fz, 1e-3) << line;
         }
         EXPECT_EQ(i, m.atom.size());
         EXPECT_EQ(m.chain[0].natom + m.chain[1].natom, int(m.atom.size()));

@@ -5,10 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 
+#include "builder/builder.h"
+#include "export/export.h"
 #include "files/files.h"
 #include "pipeline/pipeline.h"
 #include "test_support.h"
@@ -189,60 +193,93 @@ TEST(RunExport, WritesTheSixFilesUnderTheBaseName)
     }
 }
 
-// Columns 31-54 (x, y, z) of the ATOM records of a PDB file, in order.
-std::vector<std::string> coordinates_of(const std::string& text)
+// Columns 31-54 (x, y, z) of the ATOM records of a PDB file, in order; the
+// library's all-atom file widens x past its eight columns.
+std::vector<std::array<double, 3>> coordinates_of(const std::string& text)
 {
-    std::vector<std::string> xyz;
+    std::vector<std::array<double, 3>> xyz;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("ATOM  ", 0) == 0)
-            xyz.push_back(line.substr(30, 24));
+        if (line.rfind("ATOM  ", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(30));
+        std::array<double, 3> p{};
+        fields >> p[0] >> p[1] >> p[2];
+        xyz.push_back(p);
     }
     return xyz;
 }
 
 // The export builds the same duplexes as quenlix: its PDB files hold, atom
-// for atom, the coordinates of the library's own PDB files.
-TEST(RunExport, SameCoordinatesAsTheFixedFiles)
+// for atom, the coordinates of the library's own PDB files moved into the
+// export frame (each file to three decimals).
+TEST(RunExport, CoordinatesOfTheFixedFilesInTheExportFrame)
 {
     ScratchDir dir;
     write_file(dir.file("s.seq"), "GATTACAGCCGTA\n");
     const BuiltModel built = build_structure(dir.file("s.seq"));
     write_pdb(built, dir.file("s.seq.pdb"));
     write_allatom_pdb(built, dir.file("s.seq.allatom.pdb"));
+    const std::array<double, 3> origin = helix_origin(load_site_geometry(), built);
+    const double top = export_frame_floor + 3.38 * (built.nbp - 1);
+    const AllatomFrame frame = allatom_export_frame(built.nbp);
 
     CommandResult r = run_export({"s.seq"}, dir.path);
     ASSERT_EQ(r.status, 0) << r.out;
     for (const char* model : {"", ".allatom"}) {
-        std::vector<std::string> fixed = coordinates_of(read_file(dir.file(std::string("s.seq") + model + ".pdb")));
-        std::vector<std::string> exported =
+        SCOPED_TRACE(model);
+        std::vector<std::array<double, 3>> fixed = coordinates_of(read_file(dir.file(std::string("s.seq") + model + ".pdb")));
+        std::vector<std::array<double, 3>> exported =
             coordinates_of(read_file(dir.file(std::string("s.seq") + model + ".std.pdb")));
-        EXPECT_FALSE(fixed.empty()) << model;
-        EXPECT_EQ(exported, fixed) << model;
+        ASSERT_FALSE(fixed.empty());
+        ASSERT_EQ(exported.size(), fixed.size());
+        for (std::size_t i = 0; i < fixed.size(); ++i) {
+            const auto& [x, y, z] = fixed[i];
+            double want[3];
+            if (model[0] == '\0') {
+                want[0] = x - origin[0];
+                want[1] = -(y - origin[1]);
+                want[2] = top - (z - origin[2]);
+            } else {
+                to_export_frame(frame, x, y, z, want[0], want[1], want[2]);
+            }
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(exported[i][k], want[k], 1.5e-3) << i << " " << k;
+        }
     }
 }
 
-// 600 base pairs reach below -1000 Å along the helix axis in both models:
-// the PDB files are left out, with a note, an older one of the same name is
-// removed, and the mmCIF files hold the models.
+// Along the axis the frame keeps the coarse-grain model positive, so its
+// PDB file holds 2957 base pairs (the top sugar at 9997.560 Å), not 2958; the
+// all-atom model of 1600 base pairs has more than 99 999 atoms. A model left
+// out has a note, an older file of the name is removed, the mmCIF file holds it.
 TEST(RunExport, ModelsPastThePdbColumnsGoToMmcifOnly)
 {
-    ScratchDir dir;
-    write_file(dir.file("long.seq"), std::string(600, 'A') + "\n");
-    write_file(dir.file("long.seq.std.pdb"), "an earlier model\n");
-    CommandResult r = run_export({"long.seq"}, dir.path);
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_NE(r.out.find("long.seq.std.pdb: not written, the model does not fit the PDB format; see long.seq.cif\n"),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("long.seq.allatom.std.pdb: not written, the model does not fit the PDB format; "
-                         "see long.seq.allatom.cif\n"),
-              std::string::npos);
-    EXPECT_FALSE(file_exists(dir.file("long.seq.std.pdb")));
-    EXPECT_FALSE(file_exists(dir.file("long.seq.allatom.std.pdb")));
-    EXPECT_TRUE(file_exists(dir.file("long.seq.cif")));
-    EXPECT_TRUE(file_exists(dir.file("long.seq.allatom.cif")));
-    EXPECT_NE(r.out.find("long.seq.std.crd: 3598 sites, extended layout"), std::string::npos) << r.out;
+    struct Case {
+        int nbp;
+        bool cg_pdb;
+        bool allatom_pdb;
+    };
+    for (const Case& c : {Case{1500, true, true}, Case{1600, true, false}, Case{2957, true, false},
+                          Case{2958, false, false}}) {
+        SCOPED_TRACE(c.nbp);
+        ScratchDir dir;
+        write_file(dir.file("long.seq"), std::string(std::size_t(c.nbp), 'A') + "\n");
+        write_file(dir.file("long.seq.std.pdb"), "an earlier model\n");
+        write_file(dir.file("long.seq.allatom.std.pdb"), "an earlier model\n");
+        CommandResult r = run_export({"long.seq"}, dir.path);
+        EXPECT_EQ(r.status, 0) << r.out;
+        for (const auto& [stem, fits] : {std::pair<std::string, bool>{"long.seq", c.cg_pdb},
+                                         std::pair<std::string, bool>{"long.seq.allatom", c.allatom_pdb}}) {
+            const std::string note = stem + ".std.pdb: not written, the model does not fit the PDB format; see " +
+                                     stem + ".cif\n";
+            EXPECT_EQ(r.out.find(note) == std::string::npos, fits) << r.out;
+            EXPECT_EQ(file_exists(dir.file(stem + ".std.pdb")), fits) << stem;
+            if (fits)
+                EXPECT_EQ(read_file(dir.file(stem + ".std.pdb")).rfind("TITLE", 0), 0u) << stem;
+            EXPECT_TRUE(file_exists(dir.file(stem + ".cif"))) << stem;
+        }
+    }
 }
 
 TEST(RunExport, UnwritableOutputEndsWithStatusThree)

@@ -92,6 +92,26 @@ TEST(WriteMmcif, WholeFileOfTwoChains)
     EXPECT_EQ(read_file(dir.file("m.cif")), expected);
 }
 
+// The frame as the entry's remark 99, a text field of lines up to 78 columns.
+TEST(WriteMmcif, FrameAsARemark)
+{
+    ExportModel m;
+    m.name = "TEST";
+    m.title = "FRAME";
+    m.polymer_type = "other";
+    m.frame = "FRAME: CHAIN A RUNS 5' TO 3' " + std::string(70, 'Z');
+    ScratchDir dir;
+    ASSERT_TRUE(write_mmcif(m, dir.file("m.cif")));
+    const std::string text = read_file(dir.file("m.cif"));
+    EXPECT_NE(text.find("_struct.title 'FRAME'\n#\n"
+                        "_database_PDB_remark.id 99\n"
+                        "_database_PDB_remark.text\n"
+                        ";FRAME: CHAIN A RUNS 5' TO 3'\n" +
+                        std::string(70, 'Z') + "\n;\n#\nloop_\n_entity.id\n"),
+              std::string::npos)
+        << text;
+}
+
 // Bonds are covalent connections named by both sets of ids: label (chain,
 // residue, position in the entity, atom) and author (chain, residue number).
 TEST(WriteMmcif, BondsAsStructConn)

@@ -7,11 +7,26 @@
 namespace quenlix::test {
 namespace {
 
-std::string crd_of(const BuiltModel& built)
+std::string crd_of(const BuiltModel& built, const std::string& frame = "")
 {
     ScratchDir dir;
-    EXPECT_TRUE(write_std_crd(built, dir.file("m.std.crd")));
+    EXPECT_TRUE(write_std_crd(built, dir.file("m.std.crd"), frame));
     return read_file(dir.file("m.std.crd"));
+}
+
+// The frame in title lines of up to 78 columns, before the title's closing "*".
+TEST(WriteStdCrd, FrameInTheTitle)
+{
+    const std::string crd = crd_of(two_base_pair_model(), "FRAME: " + std::string(70, 'Y') + " AND MORE");
+    EXPECT_EQ(crd.rfind("* COARSE-GRAIN DNA DUPLEX, 2 BASE PAIRS\n"
+                        "* FRAME:\n"
+                        "* " + std::string(70, 'Y') + " AND\n"
+                        "* MORE\n"
+                        "*\n"
+                        "   10\n",
+                        0),
+              0u)
+        << crd;
 }
 
 TEST(WriteStdCrd, TwoBasePairsWholeFile)

@@ -45,6 +45,23 @@ TEST(WriteStdPdb, RecordsChainsTerAndConect)
     EXPECT_EQ(read_file(dir.file("m.pdb")), expected);
 }
 
+// The frame in REMARK 99 records after the title, its text in columns 12-79.
+TEST(WriteStdPdb, FrameInRemarkRecords)
+{
+    ExportModel m = small_model();
+    m.frame = "FRAME: " + std::string(60, 'X') + " TWO WORDS";
+    ScratchDir dir;
+    ASSERT_TRUE(write_std_pdb(m, dir.file("m.pdb")));
+    const std::string pdb = read_file(dir.file("m.pdb"));
+    EXPECT_EQ(pdb.rfind("TITLE     TWO CHAINS\n"
+                        "REMARK  99 FRAME: " + std::string(60, 'X') + "\n"
+                        "REMARK  99 TWO WORDS\n"
+                        "ATOM      1  P    DA A   1",
+                        0),
+              0u)
+        << pdb;
+}
+
 TEST(WriteStdPdb, ConectHoldsFourPartnersARecord)
 {
     ExportModel m = small_model();

@@ -16,7 +16,7 @@ TEST(OpenFrames, FindsTheFormatOfEachWriter)
     BuiltModel built = duplex_model(fixed_sequence(4));
     write_crd(built, dir.file("dup.crd"));
     write_pdb(built, dir.file("dup.pdb"));
-    ASSERT_TRUE(write_std_crd(built, dir.file("dup.std.crd")));
+    ASSERT_TRUE(write_std_crd(built, dir.file("dup.std.crd"), export_frame_text()));
     ASSERT_TRUE(write_std_pdb(coarse_grain_model(built), dir.file("dup.std.pdb")));
     ASSERT_TRUE(write_mmcif(coarse_grain_model(built), dir.file("dup.cif")));
     write_file(dir.file("dup.dump"), "\n\nITEM: TIMESTEP\n0\n");

@@ -1,5 +1,6 @@
 // read_crd_frame: the .crd of quenlix and the CHARMM CRD of the export read
 // back to the numbers they hold, widened and touching fields included.
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -43,7 +44,7 @@ TEST(ReadCrdFrame, CharmmCrdStandardAndExtended)
     for (int nbp : lengths) {
         SCOPED_TRACE(nbp);
         BuiltModel built = duplex_model(fixed_sequence(nbp));
-        ASSERT_TRUE(write_std_crd(built, dir.file("dup.std.crd")));
+        ASSERT_TRUE(write_std_crd(built, dir.file("dup.std.crd"), export_frame_text()));
         const bool extended = nbp == 600;
         ASSERT_EQ(crd_needs_extended(built), extended);
         std::vector<Frame> frames = all_frames(dir.file("dup.std.crd"), FrameFormat::detect, nbp);
@@ -60,13 +61,15 @@ TEST(ReadCrdFrame, ConcatenatedFilesAreFrames)
     ScratchDir dir;
     BuiltModel built = duplex_model(fixed_sequence(12));
     write_crd(built, dir.file("dup.crd"));
-    ASSERT_TRUE(write_std_crd(built, dir.file("dup.std.crd")));
+    ASSERT_TRUE(write_std_crd(built, dir.file("dup.std.crd"), export_frame_text()));
     const std::string quenlix_crd = read_file(dir.file("dup.crd"));
     write_file(dir.file("both.crd"), quenlix_crd + "\n" + read_file(dir.file("dup.std.crd")) + quenlix_crd);
     std::vector<Frame> frames = all_frames(dir.file("both.crd"), FrameFormat::detect, 12);
     ASSERT_EQ(frames.size(), 3u);
-    const int nsite = 6 * 12 - 2;
-    const long first_lines[] = {1, nsite + 3, 2 * nsite + 6};
+    // Each file's lines, its title lines included, then the blank line after the first.
+    const auto lines = [](const std::string& text) { return long(std::count(text.begin(), text.end(), '\n')); };
+    const long std_lines = lines(read_file(dir.file("dup.std.crd")));
+    const long first_lines[] = {1, lines(quenlix_crd) + 2, lines(quenlix_crd) + 2 + std_lines};
     for (int f = 0; f < 3; ++f) {
         EXPECT_EQ(frames[std::size_t(f)].number, f + 1);
         EXPECT_EQ(frames[std::size_t(f)].line, first_lines[f]);

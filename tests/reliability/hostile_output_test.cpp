@@ -324,7 +324,7 @@ TEST(HostileOutput, ExportLeavesOutThePdbFilesOfALargeModel)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ScratchDir dir;
-        write_file(dir.file("seq"), std::string(600, 'G') + "\n");
+        write_file(dir.file("seq"), std::string(3000, 'G') + "\n");
         if (c.directory)
             ASSERT_EQ(::mkdir(dir.file("out.std.pdb").c_str(), 0755), 0);
         else
