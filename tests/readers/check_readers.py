@@ -1,7 +1,8 @@
 #!/usr/bin/python3
-"""The files of quenlix-export read by the structure readers and the MD engine
-that modellers use: each must take them whole (every atom, residue, chain and
-bond) and without a warning about their layout.
+"""The files of quenlix-export read by the structure readers and the MD engines
+that modellers use: at every length listed, each reader that takes a file must
+take it whole (every atom, residue, chain and bond it reads) and without a
+warning about its layout, and the two models must overlay in their frame.
 
     /usr/bin/python3 tests/readers/check_readers.py --export BUILD/quenlix-export
 
@@ -10,6 +11,9 @@ when any check fails.
 """
 
 import argparse
+import contextlib
+import importlib
+import io
 import logging
 import math
 import os
@@ -23,9 +27,25 @@ import warnings
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
 
+# Lengths in base pairs. The standard CRD once broke from 60 bp and mended at
+# about 590 bp; 2957 bp is the longest coarse-grain model a PDB file holds;
+# 5000 bp passes 9999 residues (the extended PSF) and 99 999 atoms. 30 is the
+# shipped example.
+LENGTHS = (2, 30, 59, 60, 100, 589, 590, 600, 2957, 5000)
+# Open Babel finds the all-atom bonds by distance, which takes minutes on
+# tens of thousands of atoms; pdb2gmx takes 8 minutes at 1500 bp.
+OPENBABEL_ALLATOM_MAX = 100
+GROMACS_MAX = 100
+
 # Masses of the coarse-grain sites (amu), by site name.
 SITE_MASS = {"P": 94.9696, "S": 83.1104, "A": 134.122, "G": 150.1214, "T": 125.1078, "C": 110.0964}
+SUGAR_RING = ("C1'", "C2'", "C3'", "C4'", "O4'")
 IGNORED_WARNINGS = (ImportWarning, DeprecationWarning, PendingDeprecationWarning)
+
+# The export frame: base pair i at z = 5 + 3.38 (i - 1) Å; a PDB file holds
+# coordinates up to 9999.999 Å and serial numbers up to 99 999.
+FRAME_FLOOR = 5.0
+RISE = 3.38
 
 results = []
 skipped = []
@@ -34,7 +54,7 @@ skip_readers = set()
 # The module each reader comes in; imported once up front, so that what a
 # package logs while it loads is not taken for a remark about our files.
 READER_MODULES = {"gemmi": "gemmi", "Biopython": "Bio.PDB", "MDAnalysis": "MDAnalysis",
-                  "ParmEd": "parmed", "PyMOL": "pymol.cmd"}
+                  "ParmEd": "parmed", "PyMOL": "pymol.cmd", "OpenBabel": "openbabel.openbabel"}
 
 
 class Failed(Exception):
@@ -57,9 +77,10 @@ class CaughtLog(logging.Handler):
 
 def check(reader, filename, body):
     """Runs one check; any exception, warning or logged warning fails it."""
+    name = os.path.basename(filename)
     if reader in skip_readers:
         skipped.append(reader)
-        print(f"skip {reader:<11} {os.path.basename(filename):<26} not installed", flush=True)
+        print(f"skip {reader:<11} {name:<30} not installed", flush=True)
         return
     log = CaughtLog()
     logging.getLogger().addHandler(log)
@@ -78,13 +99,14 @@ def check(reader, filename, body):
     finally:
         logging.getLogger().removeHandler(log)
     results.append(ok)
-    print(f"{'ok  ' if ok else 'FAIL'} {reader:<11} {os.path.basename(filename):<26} {detail}", flush=True)
+    print(f"{'ok  ' if ok else 'FAIL'} {reader:<11} {name:<30} {detail}", flush=True)
 
 
 def expected_counts(seq):
     n = len(seq)
     at = sum(seq.count(b) for b in "AT")
     return {
+        "nbp": n,
         "sites": 6 * n - 2,
         "residues": 2 * n,
         "bonds": 6 * n - 4,
@@ -100,16 +122,57 @@ def read_sequence(path):
         return "".join(c.upper() for c in f.read() if c in "acgtACGT")
 
 
+def write_sequence(path, n, seed):
+    """A fixed pseudo-random sequence (Park-Miller generator)."""
+    s, letters = seed, []
+    for _ in range(n):
+        s = (s * 16807) % 2147483647
+        letters.append("ACGT"[(s // 16) % 4])
+    with open(path, "w") as f:
+        f.write("".join(letters) + "\n")
+    return "".join(letters)
+
+
 def run_export(export, seqfile, workdir):
     out = subprocess.run([export, seqfile], cwd=workdir, capture_output=True, text=True)
-    if out.returncode != 0:
+    if out.returncode != 0 or out.stderr:
         sys.exit(f"quenlix-export {seqfile} ended with status {out.returncode}:\n{out.stdout}{out.stderr}")
     return out.stdout
 
 
+# ---- what the files must hold --------------------------------------------
+
+def cg_pdb_fits(n):
+    """The top sugar site lies 1.28 Å above the plane of the last base pair."""
+    return FRAME_FLOOR + RISE * (n - 1) + 1.28 < 9999.9995
+
+
+def allatom_pdb_fits(want):
+    return want["atoms"] + 2 <= 99999
+
+
+def crd_extended(n):
+    """A coordinate of 1000 Å or more leaves no blank in its ten columns."""
+    return FRAME_FLOOR + RISE * (n - 1) + 1.28 >= 999.999995 or 6 * n - 2 > 99999 or 2 * n > 9999
+
+
+def listing(said, want, path_of):
+    """The export's listing: each file written or left out as the length has it."""
+    n = want["nbp"]
+    for suffix, fits in ((".std.pdb", cg_pdb_fits(n)), (".allatom.std.pdb", allatom_pdb_fits(want))):
+        path = path_of(suffix)
+        note = f"{os.path.basename(path)}: not written, the model does not fit the PDB format"
+        expect(f"{suffix} written", os.path.exists(path), fits)
+        expect(f"note for {suffix}", note in said, not fits)
+    expect("extended CRD", "std.crd: " + str(want["sites"]) + " sites, extended layout" in said, crd_extended(n))
+    expect("extended PSF", "segments DNA1 and DNA2, extended layout" in said, 2 * n > 9999)
+    return (f"PDB files {'both' if allatom_pdb_fits(want) else 'coarse-grain only' if cg_pdb_fits(n) else 'none'}, "
+            f"CRD {'extended' if crd_extended(n) else 'standard'}, PSF {'extended' if 2 * n > 9999 else 'standard'}")
+
+
 # ---- readers -------------------------------------------------------------
 
-def gemmi_counts(path, want_atoms, want_residues, entities=False):
+def gemmi_counts(path, want_atoms, want_residues, entities=False, connections=None):
     import gemmi
 
     st = gemmi.read_structure(path)
@@ -125,6 +188,9 @@ def gemmi_counts(path, want_atoms, want_residues, entities=False):
     if entities:
         expect("entities", [e.entity_type.name for e in st.entities], ["Polymer", "Polymer"])
         text += f" entities {len(st.entities)}"
+    if connections is not None:
+        expect("connections", len(st.connections), connections)
+        text += f" bonds {len(st.connections)}"
     return text
 
 
@@ -169,10 +235,15 @@ def parmed_structure(path, want_atoms, want_residues, want_bonds=None):
     if want_bonds is not None:
         expect("bonds", len(s.bonds), want_bonds)
         text += f" bonds {len(s.bonds)}"
+    elif path.endswith(".cif"):
+        # ParmEd's mmCIF reader builds bonds from its residue templates and
+        # distances only; the coarse-grain bonds reach it through the PDB
+        # file's CONECT records and the PSF.
+        text += " (bonds not read from mmCIF)"
     return text
 
 
-def pymol_counts(path, want_atoms, want_residues):
+def pymol_counts(path, want_atoms, want_residues, want_bonds=None):
     from pymol import cmd
 
     cmd.reinitialize()
@@ -184,10 +255,51 @@ def pymol_counts(path, want_atoms, want_residues):
     expect("chains", cmd.get_chains("m"), ["A", "B"])
     expect("atoms", atoms, want_atoms)
     expect("residues", len(residues), want_residues)
-    return f"atoms {atoms} residues {len(residues)} chains A,B"
+    text = f"atoms {atoms} residues {len(residues)} chains A,B"
+    if want_bonds is not None:
+        bonds = len(cmd.get_model("m").bond)
+        expect("bonds", bonds, want_bonds)
+        text += f" bonds {bonds}"
+    return text
 
 
-def mdanalysis_psf_crd(psf, crd, want):
+def openbabel_counts(path, want_atoms, want_residues, want_bonds=None, want_fragments=None):
+    from openbabel import openbabel as ob
+
+    conv = ob.OBConversion()
+    conv.SetInFormat("mmcif" if path.endswith(".cif") else "pdb")
+    mol = ob.OBMol()
+    if not conv.ReadFile(mol, path):
+        raise Failed("not read")
+    expect("atoms", mol.NumAtoms(), want_atoms)
+    expect("residues", mol.NumResidues(), want_residues)
+    text = f"atoms {mol.NumAtoms()} residues {mol.NumResidues()}"
+    if want_bonds is not None:
+        expect("bonds", mol.NumBonds(), want_bonds)
+        text += f" bonds {mol.NumBonds()}"
+    if want_fragments is not None:
+        fragments = len(mol.Separate())
+        expect("fragments", fragments, want_fragments)
+        text += f" fragments {fragments}"
+    if path.endswith(".cif") and want_bonds is None:
+        # Open Babel's mmCIF reader bonds by distance only (no bond records).
+        text += " (bonds not read from mmCIF)"
+    return text
+
+
+def cif_sites(path):
+    """Every atom of an mmCIF file as gemmi reads it: (chain, seq, name) -> (x, y, z)."""
+    import gemmi
+
+    sites = {}
+    for ch in gemmi.read_structure(path)[0]:
+        for i, r in enumerate(ch):
+            for a in r:
+                sites[(ch.name, i + 1, a.name)] = (a.pos.x, a.pos.y, a.pos.z)
+    return sites
+
+
+def mdanalysis_psf_crd(psf, crd, want, cg_cif):
     import MDAnalysis as mda
     import numpy as np
 
@@ -201,13 +313,20 @@ def mdanalysis_psf_crd(psf, crd, want):
     expect("masses", all(abs(m - SITE_MASS[a]) < 1e-9 for a, m in zip(u.atoms.names, u.atoms.masses)), True)
     charge = float(u.atoms.total_charge())
     expect("total charge", round(charge, 6), want["charge"])
-    com = u.atoms.center_of_mass()
-    # The CRD keeps five decimals, so the centre can be off by that much.
-    if not np.all(np.abs(com) < 1e-4):
-        raise Failed(f"centre of mass {com} is not at the origin")
+    # The CRD holds the coarse-grain model of the mmCIF file, in its frame:
+    # five decimals against three.
+    sites = cif_sites(cg_cif)
+    n = want["nbp"]
+    cif = np.array([sites[("A" if a.segid == "DNA1" else "B",
+                           a.resid if a.segid == "DNA1" else a.resid - n, a.name)] for a in u.atoms])
+    worst = float(np.abs(u.atoms.positions.astype(float) - cif).max())
+    # MDAnalysis keeps positions in single precision: 1e-3 of 10 000 Å is
+    # about its last bit.
+    if worst > 5.1e-4 + 1e-3 * float(np.abs(cif).max()) / 1e4:
+        raise Failed(f"coordinates differ from the mmCIF file's by {worst:.2e} Å")
     return (f"atoms {u.atoms.n_atoms} residues {u.residues.n_residues} bonds {len(u.bonds)} "
             f"angles {len(u.angles)} dihedrals {len(u.dihedrals)} charge {charge:.1f} "
-            f"centre of mass ({com[0]:.1e}, {com[1]:.1e}, {com[2]:.1e})")
+            f"coordinates as the mmCIF's to {worst:.1e} Å")
 
 
 def parmed_psf(psf, want):
@@ -226,21 +345,58 @@ def parmed_psf(psf, want):
             f"angles {len(p.angles)} dihedrals {len(p.dihedrals)}")
 
 
-def parmed_crd(crd, want):
+def parmed_crd(crd, want, cg_cif):
+    import numpy as np
     import parmed
 
     c = parmed.charmm.CharmmCrdFile(crd)
     expect("atoms", c.natom, want["sites"])
     expect("coordinates", c.coordinates.shape, (1, want["sites"], 3))
-    return f"atoms {c.natom}"
+    cif = np.array(list(cif_sites(cg_cif).values()))
+    # The mmCIF file lists the sites in the CRD's order.
+    worst = float(np.abs(c.coordinates[0] - cif).max())
+    if worst > 5.1e-4:
+        raise Failed(f"coordinates differ from the mmCIF file's by {worst:.2e} Å")
+    return f"atoms {c.natom}, coordinates as the mmCIF's to {worst:.1e} Å"
+
+
+def overlay(cg_cif, aa_cif, want):
+    """Both models in the export frame: every phosphate site by its residue's
+    phosphorus atom, every sugar site by its ring's centre, the axis along z
+    through x = y = 0, every coordinate along it positive."""
+    cg, aa = cif_sites(cg_cif), cif_sites(aa_cif)
+    n = want["nbp"]
+    worst_p = worst_s = 0.0
+    for (chain, seq, name), (x, y, z) in cg.items():
+        if name == "P":
+            worst_p = max(worst_p, math.dist((x, y, z), aa[(chain, seq, "P")]))
+        elif name == "S":
+            ring = [aa[(chain, seq, a)] for a in SUGAR_RING]
+            centre = tuple(sum(c[k] for c in ring) / 5 for k in range(3))
+            worst_s = max(worst_s, math.dist((x, y, z), centre))
+    if worst_p > 0.37 or worst_s > 0.65:
+        raise Failed(f"sites off their atoms: phosphate {worst_p:.3f} Å, sugar {worst_s:.3f} Å")
+    low = min(p[2] for p in list(cg.values()) + list(aa.values()))
+    high = max(p[2] for p in list(cg.values()) + list(aa.values()))
+    if low <= 0:
+        raise Failed(f"a coordinate along the axis at {low:.3f} Å")
+    radius = max(math.hypot(p[0], p[1]) for p in list(cg.values()) + list(aa.values()))
+    if radius > 12:
+        raise Failed(f"an atom {radius:.1f} Å from the z axis")
+    first = cg[("A", 1, "S")][2] + 1.28  # the plane of base pair 1
+    expect("plane of base pair 1", round(first, 3), FRAME_FLOOR)
+    last = cg[("A", n, "S")][2] + 1.28
+    expect(f"plane of base pair {n}", round(last, 3), round(FRAME_FLOOR + RISE * (n - 1), 3))
+    return (f"phosphates within {worst_p:.3f} Å, sugars within {worst_s:.3f} Å of their atoms; "
+            f"z from {low:.2f} to {high:.2f} Å, radius up to {radius:.2f} Å")
 
 
 # ---- the MD engine ---------------------------------------------------------
 
 EM_MDP = """integrator    = steep
-emtol         = 500.0
+emtol         = 100.0
 emstep        = 0.01
-nsteps        = 2000
+nsteps        = 5000
 nstenergy     = 1
 cutoff-scheme = Verlet
 pbc           = xyz
@@ -251,35 +407,41 @@ vdwtype       = Cut-off
 rvdw          = 1.2
 """
 
+# pdb2gmx -ter for CHARMM27 asks for the start and the end terminus of each
+# chain; the protein termini come first in its menus, so 5' is 2 and 3' is 4.
+CHARMM27_TERMINI = "2\n4\n2\n4\n"
+
 
 def gmx(args, workdir, stdin=""):
     return subprocess.run(["gmx", "-quiet"] + args, cwd=workdir, input=stdin, capture_output=True, text=True)
 
 
-def terminus_choices(log):
-    """The menu numbers of the 5' and 3' termini in pdb2gmx's prompts."""
-    def number(prompt, name):
-        menu = log.split(prompt, 1)[1]
-        m = re.search(r"^\s*(\d+): " + re.escape(name) + r"\s*$", menu, re.M)
-        if not m:
-            raise Failed(f"pdb2gmx offers no {name} terminus")
-        return m.group(1)
-    return number("Select start terminus type", "5'"), number("Select end terminus type", "3'")
-
-
-def gromacs_minimise(pdb, workdir):
-    work = os.path.join(workdir, "gmx")
+def gromacs_minimise(pdb, workdir, forcefield):
+    """pdb2gmx, a box with 3 nm of vacuum, steepest descent to Fmax < 100."""
+    work = os.path.join(workdir, "gmx-" + os.path.basename(pdb) + "-" + forcefield)
     os.makedirs(work, exist_ok=True)
-    common = ["pdb2gmx", "-f", pdb, "-o", "conf.gro", "-p", "topol.top", "-ff", "charmm27", "-water", "none", "-ter"]
-    # A first pass only shows the terminus menus; the second picks 5' and 3'.
-    probe = gmx(common, work, "0\n" * 8)
-    start, end = terminus_choices(probe.stdout + probe.stderr)
-    p = gmx(common, work, f"{start}\n{end}\n" * 2)
+    args = ["pdb2gmx", "-f", pdb, "-o", "conf.gro", "-p", "topol.top", "-ff", forcefield, "-water", "none"]
+    if forcefield == "charmm27":
+        p = gmx(args + ["-ter"], work, CHARMM27_TERMINI)
+    else:
+        p = gmx(args, work)
     log = p.stdout + p.stderr
     if p.returncode != 0:
         raise Failed("pdb2gmx failed: " + log[-600:])
-    expect("5' termini", len(re.findall(r"Start terminus D[ACGT]-1: 5'", log)), 2)
-    expect("3' termini", len(re.findall(r"End terminus D[ACGT]-\d+: 3'", log)), 2)
+    topology = ""
+    for name in sorted(os.listdir(work)):
+        if name.startswith("topol") and (name.endswith(".top") or name.endswith(".itp")):
+            with open(os.path.join(work, name)) as f:
+                topology += f.read()
+    if forcefield == "charmm27":
+        expect("5' termini", len(re.findall(r"Start terminus D[ACGT]-1: 5'", log)), 2)
+        expect("3' termini", len(re.findall(r"End terminus D[ACGT]-\d+: 3'", log)), 2)
+        termini = "5'/3' termini chosen on both chains"
+    else:
+        # Amber takes the terminal residues DA5 ... DT3 for the chain ends itself.
+        expect("5' residues", len(re.findall(r"^; residue +1 D[ACGT] +rtp D[ACGT]5 ", topology, re.M)), 2)
+        expect("3' residues", len(re.findall(r"^; residue +\d+ D[ACGT] +rtp D[ACGT]3 ", topology, re.M)), 2)
+        termini = "5'/3' residues (D?5, D?3) on both chains"
     with open(os.path.join(work, "conf.gro")) as f:
         f.readline()
         atoms = int(f.readline())
@@ -287,45 +449,82 @@ def gromacs_minimise(pdb, workdir):
     with open(os.path.join(work, "em.mdp"), "w") as f:
         f.write(EM_MDP)
     # Three nanometres of vacuum on every side: no image comes within the cut-off.
-    for args in (["editconf", "-f", "conf.gro", "-o", "box.gro", "-c", "-d", "3.0", "-bt", "cubic"],
+    for step in (["editconf", "-f", "conf.gro", "-o", "box.gro", "-c", "-d", "3.0", "-bt", "cubic"],
                  ["grompp", "-f", "em.mdp", "-c", "box.gro", "-p", "topol.top", "-o", "em.tpr", "-maxwarn", "0"],
-                 ["mdrun", "-deffnm", "em", "-nt", "1"]):
-        r = gmx(args, work)
+                 ["mdrun", "-deffnm", "em", "-nt", "1", "-v"]):
+        r = gmx(step, work)
         if r.returncode != 0:
-            raise Failed(f"gmx {args[0]} failed: " + (r.stdout + r.stderr)[-600:])
+            raise Failed(f"gmx {step[0]} failed: " + (r.stdout + r.stderr)[-600:])
     out = r.stdout + r.stderr
-    m = re.search(r"converge to Fmax < \S+ in (\d+) steps|converged to Fmax < \S+ in (\d+) steps", out)
-    steps = int(next(g for g in m.groups() if g)) if m else -1
+    first = re.search(r"Step=\s*0, Dmax=\s*\S+ nm, Epot=\s*([^\s,]+) Fmax=\s*([^\s,]+)", out)
+    converged = re.search(r"converged to Fmax < 100 in (\d+) steps", out)
     fmax = float(re.search(r"Maximum force\s*=\s*(\S+)", out).group(1))
-
-    e = gmx(["energy", "-f", "em.edr", "-o", "potential.xvg"], work, "Potential\n")
-    values = []
-    with open(os.path.join(work, "potential.xvg")) as f:
-        for line in f:
-            if line and line[0] not in "#@":
-                values.append(float(line.split()[1]))
-    if e.returncode != 0 or not values:
-        raise Failed("gmx energy gave no potential energy")
-    first, last = values[0], values[-1]
-    if not (math.isfinite(first) and math.isfinite(last)):
-        raise Failed(f"energy not finite: {first} -> {last}")
-    if not fmax < 1000.0:
-        raise Failed(f"Fmax {fmax:.1f} kJ/mol/nm after {steps} steps")
-    return (f"pdb2gmx charmm27: {atoms} atoms, 5'/3' termini on both chains; steepest descent "
-            f"{first:.1f} -> {last:.1f} kJ/mol, Fmax {fmax:.1f} kJ/mol/nm, {steps} steps")
+    energy = float(re.search(r"Potential Energy\s*=\s*(\S+)", out).group(1))
+    if not first:
+        raise Failed("no first step in the mdrun log")
+    if not (math.isfinite(energy) and math.isfinite(float(first.group(1)))):
+        raise Failed(f"energy not finite: {first.group(1)} -> {energy}")
+    if not converged:
+        raise Failed(f"Fmax {fmax:.1f} kJ/mol/nm after {EM_MDP.split('nsteps')[1].split()[1]} steps")
+    return (f"pdb2gmx {forcefield}: {atoms} atoms, {termini}; steepest descent from Fmax "
+            f"{float(first.group(2)):.3g} kJ/mol/nm (Epot {float(first.group(1)):.4g}) to Fmax {fmax:.1f} in "
+            f"{converged.group(1)} steps, Epot {energy:.4g} kJ/mol")
 
 
 # ---- the run ---------------------------------------------------------------
 
-def write_sequence(path, n, seed):
-    """A fixed pseudo-random sequence (Park-Miller generator)."""
-    s, letters = seed, []
-    for _ in range(n):
-        s = (s * 16807) % 2147483647
-        letters.append("ACGT"[(s // 16) % 4])
-    with open(path, "w") as f:
-        f.write("".join(letters) + "\n")
-    return "".join(letters)
+def check_length(export, work, n):
+    if n == 30:
+        shutil.copy(os.path.join(ROOT, "examples", "example.seq"), work)
+        name = "example.seq"
+        seq = read_sequence(os.path.join(work, name))
+    else:
+        name = f"s{n}.seq"
+        seq = write_sequence(os.path.join(work, name), n, 1000 + n)
+    want = expected_counts(seq)
+    said = run_export(export, name, work)
+    f = lambda suffix: os.path.join(work, name + suffix)
+    sites, atoms, res, bonds = want["sites"], want["atoms"], want["residues"], want["bonds"]
+    cg_pdb, cg_cif, psf, crd = f(".std.pdb"), f(".cif"), f(".std.psf"), f(".std.crd")
+    aa_pdb, aa_cif = f(".allatom.std.pdb"), f(".allatom.cif")
+    print(f"--- {n} base pairs: {sites} sites, {atoms} atoms", flush=True)
+
+    check("export", name, lambda: listing(said, want, f))
+    check("gemmi", name + " models", lambda: overlay(cg_cif, aa_cif, want))
+
+    if os.path.exists(cg_pdb):
+        check("gemmi", cg_pdb, lambda: gemmi_counts(cg_pdb, sites, res))
+        check("Biopython", cg_pdb, lambda: biopython_counts(cg_pdb, sites, res))
+        check("MDAnalysis", cg_pdb, lambda: mdanalysis_pdb(cg_pdb, sites, res, bonds))
+        check("ParmEd", cg_pdb, lambda: parmed_structure(cg_pdb, sites, res, bonds))
+        check("PyMOL", cg_pdb, lambda: pymol_counts(cg_pdb, sites, res, bonds))
+        check("OpenBabel", cg_pdb, lambda: openbabel_counts(cg_pdb, sites, res, bonds, 2))
+    check("gemmi", cg_cif, lambda: gemmi_counts(cg_cif, sites, res, entities=True, connections=bonds))
+    check("Biopython", cg_cif, lambda: biopython_counts(cg_cif, sites, res))
+    check("PyMOL", cg_cif, lambda: pymol_counts(cg_cif, sites, res, bonds))
+    check("ParmEd", cg_cif, lambda: parmed_structure(cg_cif, sites, res))
+    check("OpenBabel", cg_cif, lambda: openbabel_counts(cg_cif, sites, res))
+    check("MDAnalysis", psf, lambda: mdanalysis_psf_crd(psf, crd, want, cg_cif))
+    check("ParmEd", psf, lambda: parmed_psf(psf, want))
+    check("ParmEd", crd, lambda: parmed_crd(crd, want, cg_cif))
+
+    if os.path.exists(aa_pdb):
+        check("gemmi", aa_pdb, lambda: gemmi_counts(aa_pdb, atoms, res))
+        check("Biopython", aa_pdb, lambda: biopython_counts(aa_pdb, atoms, res))
+        check("MDAnalysis", aa_pdb, lambda: mdanalysis_pdb(aa_pdb, atoms, res, 0))
+        check("ParmEd", aa_pdb, lambda: parmed_structure(aa_pdb, atoms, res))
+        check("PyMOL", aa_pdb, lambda: pymol_counts(aa_pdb, atoms, res))
+        if n <= OPENBABEL_ALLATOM_MAX:
+            check("OpenBabel", aa_pdb, lambda: openbabel_counts(aa_pdb, atoms, res, want_fragments=2))
+        if n <= GROMACS_MAX:
+            for forcefield in ("charmm27", "amber99sb-ildn"):
+                check("GROMACS", aa_pdb, lambda: gromacs_minimise(aa_pdb, work, forcefield))
+    check("gemmi", aa_cif, lambda: gemmi_counts(aa_cif, atoms, res, entities=True))
+    check("Biopython", aa_cif, lambda: biopython_counts(aa_cif, atoms, res))
+    check("PyMOL", aa_cif, lambda: pymol_counts(aa_cif, atoms, res))
+    check("ParmEd", aa_cif, lambda: parmed_structure(aa_cif, atoms, res))
+    if n <= OPENBABEL_ALLATOM_MAX:
+        check("OpenBabel", aa_cif, lambda: openbabel_counts(aa_cif, atoms, res, want_fragments=2))
 
 
 def main():
@@ -335,11 +534,10 @@ def main():
     parser.add_argument("--skip", action="append", default=[], metavar="READER",
                         help="a reader whose package could not be installed: " + ", ".join(READER_MODULES) +
                         ", GROMACS")
+    parser.add_argument("--lengths", help="comma-separated lengths in base pairs (default: all of "
+                        + ",".join(map(str, LENGTHS)) + ")")
     args = parser.parse_args()
     skip_readers.update(args.skip)
-    import contextlib
-    import importlib
-    import io
     with warnings.catch_warnings(), contextlib.redirect_stderr(io.StringIO()):
         warnings.simplefilter("ignore")
         logging.disable(logging.WARNING)
@@ -353,66 +551,9 @@ def main():
     work = args.keep or tempfile.mkdtemp(prefix="quenlix-readers-")
     os.makedirs(work, exist_ok=True)
 
-    # The shipped 30-mer: every file, every reader.
-    shutil.copy(os.path.join(ROOT, "examples", "example.seq"), work)
-    seq = read_sequence(os.path.join(work, "example.seq"))
-    want = expected_counts(seq)
-    run_export(export, "example.seq", work)
-    f = lambda suffix: os.path.join(work, "example.seq" + suffix)
-    sites, atoms, res = want["sites"], want["atoms"], want["residues"]
-
-    cg_pdb, cg_cif, psf, crd = f(".std.pdb"), f(".cif"), f(".std.psf"), f(".std.crd")
-    aa_pdb, aa_cif = f(".allatom.std.pdb"), f(".allatom.cif")
-    check("gemmi", cg_pdb, lambda: gemmi_counts(cg_pdb, sites, res))
-    check("Biopython", cg_pdb, lambda: biopython_counts(cg_pdb, sites, res))
-    check("MDAnalysis", cg_pdb, lambda: mdanalysis_pdb(cg_pdb, sites, res, want["bonds"]))
-    check("ParmEd", cg_pdb, lambda: parmed_structure(cg_pdb, sites, res, want["bonds"]))
-    check("PyMOL", cg_pdb, lambda: pymol_counts(cg_pdb, sites, res))
-    check("MDAnalysis", psf, lambda: mdanalysis_psf_crd(psf, crd, want))
-    check("ParmEd", psf, lambda: parmed_psf(psf, want))
-    check("ParmEd", crd, lambda: parmed_crd(crd, want))
-    check("gemmi", cg_cif, lambda: gemmi_counts(cg_cif, sites, res, entities=True))
-    check("Biopython", cg_cif, lambda: biopython_counts(cg_cif, sites, res))
-    check("PyMOL", cg_cif, lambda: pymol_counts(cg_cif, sites, res))
-    check("ParmEd", cg_cif, lambda: parmed_structure(cg_cif, sites, res))
-
-    check("gemmi", aa_pdb, lambda: gemmi_counts(aa_pdb, atoms, res))
-    check("Biopython", aa_pdb, lambda: biopython_counts(aa_pdb, atoms, res))
-    check("MDAnalysis", aa_pdb, lambda: mdanalysis_pdb(aa_pdb, atoms, res, 0))
-    check("ParmEd", aa_pdb, lambda: parmed_structure(aa_pdb, atoms, res))
-    check("PyMOL", aa_pdb, lambda: pymol_counts(aa_pdb, atoms, res))
-    check("gemmi", aa_cif, lambda: gemmi_counts(aa_cif, atoms, res, entities=True))
-    check("Biopython", aa_cif, lambda: biopython_counts(aa_cif, atoms, res))
-    check("PyMOL", aa_cif, lambda: pymol_counts(aa_cif, atoms, res))
-    check("ParmEd", aa_cif, lambda: parmed_structure(aa_cif, atoms, res))
-    check("GROMACS", aa_pdb, lambda: gromacs_minimise(aa_pdb, work))
-
-    # Past the PDB format's limits: the all-atom model of 1600 base pairs has
-    # more than 99 999 atoms; its mmCIF file holds it whole.
-    big_seq = write_sequence(os.path.join(work, "big.seq"), 1600, 12345)
-    big = expected_counts(big_seq)
-    said = run_export(export, "big.seq", work)
-    big_cif = os.path.join(work, "big.seq.allatom.cif")
-
-    def big_model():
-        if big["atoms"] <= 99999:
-            raise Failed(f"only {big['atoms']} atoms")
-        expect("PDB file left out", os.path.exists(os.path.join(work, "big.seq.allatom.std.pdb")), False)
-        expect("note about it", "big.seq.allatom.std.pdb: not written" in said, True)
-        return gemmi_counts(big_cif, big["atoms"], big["residues"], entities=True)
-
-    check("gemmi", big_cif, big_model)
-    check("PyMOL", big_cif, lambda: pymol_counts(big_cif, big["atoms"], big["residues"]))
-
-    # Residue numbers past 9999 and coordinates past the standard columns: the
-    # extended PSF and CRD layouts.
-    ext_seq = write_sequence(os.path.join(work, "ext.seq"), 5000, 777)
-    ext = expected_counts(ext_seq)
-    run_export(export, "ext.seq", work)
-    ext_psf, ext_crd = os.path.join(work, "ext.seq.std.psf"), os.path.join(work, "ext.seq.std.crd")
-    check("MDAnalysis", ext_psf, lambda: mdanalysis_psf_crd(ext_psf, ext_crd, ext))
-    check("ParmEd", ext_psf, lambda: parmed_psf(ext_psf, ext))
-    check("ParmEd", ext_crd, lambda: parmed_crd(ext_crd, ext))
+    lengths = [int(v) for v in args.lengths.split(",")] if args.lengths else LENGTHS
+    for n in lengths:
+        check_length(export, work, n)
 
     if not args.keep:
         shutil.rmtree(work, ignore_errors=True)
