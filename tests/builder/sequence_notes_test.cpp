@@ -45,7 +45,7 @@ TEST(SequenceNotes, FirstLineOfEachKind)
         {"AC>GT\n  >x\n", {0, 0, 0, 0, 0, 2, 'x'}},
         {"AC\r\nGx\r\n>h\r\n", {3, '>', 0, 0, 0, 2, 'x'}},
         // Digits, blanks, punctuation and bytes outside ASCII are no letters.
-        {std::string("1 a-c*g.t \x80\xe9\0\n", 16), {0, 0, 0, 0, 0, 0, 0}},
+        {std::string("1 a-c*g.t \x80\xe9\0\n", 14), {0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.contents);
