@@ -26,6 +26,7 @@ set(QUENLIX_CORE_SOURCES
   src/export/allatom_model.cpp
   src/export/coarse_grain_model.cpp
   src/export/export_frame.cpp
+  src/export/regularised_templates.cpp
   src/export/run_export.cpp
   src/export/standard_names.cpp
   src/export/write_mmcif.cpp

@@ -41,6 +41,8 @@ ExportModel allatom_model(const BuiltModel& built)
     // The atoms in the writer's order: the first strand, then the second.
     std::size_t next = 0;
     for (AllatomWalk walk = start_allatom_walk(sequence); next_nucleotide(walk, nucleotide);) {
+        for (TemplateGroup& group : nucleotide.group)
+            group = regularised_group(group, nucleotide.kind->letter);
         const int s = nucleotide.second_strand ? 1 : 0;
         ModelChain& chain = model.chain[std::size_t(s)];
         if (nucleotide.resid == 1)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "builder/builder.h"
+#include "files/allatom_templates.h"
 
 namespace quenlix {
 
@@ -89,6 +90,11 @@ ExportModel coarse_grain_model(const BuiltModel& built);
 // all-atom writer places it and moved into the export frame: chains A and B,
 // residues DA, DC, DG, DT with standard nucleic-acid atom names.
 ExportModel allatom_model(const BuiltModel& built);
+
+// The export's regularised twin of a group of the library's all-atom
+// templates in a nucleotide of base `letter` (same atoms, same order, bond
+// lengths and angles near an MD force field's); any other group as it is.
+TemplateGroup regularised_group(TemplateGroup group, char letter);
 
 // Renames one all-atom record: residue ADE to DA and so on, and the old-style
 // atom names (O1P, C5M, H5T, ...) to the standard ones (OP1, C7, HO5', ...).

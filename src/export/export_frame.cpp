@@ -15,8 +15,9 @@ constexpr double twist = 0.6283185307179586; // rad, pi/5; ten base pairs make a
 // The all-atom helix against the coarse-grain one: the turn about the axis
 // and the shift along it that put the phosphate and sugar sites on the
 // phosphorus atoms and the sugar rings' centres (a least-squares fit over both
-// strands; the sites then lie 0.37 Å from the phosphorus atoms and 0.64 Å
-// from the ring centres, whatever the length).
+// strands of the library's templates, where the sites lie 0.37 Å from the
+// phosphorus atoms and 0.64 Å from the ring centres whatever the length; the
+// export's regularised templates give 0.49 and 0.65 Å, and the same fit).
 constexpr double allatom_turn = 0.5858; // rad, besides the nbp twists of the all-atom walk
 constexpr double allatom_shift = 0.46;  // Å, along the axis
 

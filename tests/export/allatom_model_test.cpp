@@ -1,6 +1,7 @@
 // The all-atom model of the export: the library writer's atoms, in its order
 // and moved into the export frame, under standard residue and atom names and
 // chains.
+#include <cmath>
 #include <cstdlib>
 #include <set>
 #include <sstream>
@@ -91,9 +92,9 @@ TEST(StandardNames, RenamedAndKept)
 }
 
 // The model is the library's all-atom file atom for atom: the same order,
-// residues and numbers, each atom where the export frame puts the atom of the
-// file (to the file's three decimals), on both sides of the point where the
-// file's x outgrows the PDB columns.
+// residues and numbers, each atom near where the export frame puts the atom
+// of the file (the regularised templates move none by more than 0.91 Å), on
+// both sides of the point where the file's x outgrows the PDB columns.
 TEST(AllatomModel, SameAtomsAsTheAllatomFile)
 {
     std::string long_sequence;
@@ -133,13 +134,34 @@ TEST(AllatomModel, SameAtomsAsTheAllatomFile)
             EXPECT_EQ(a.chain, i < std::size_t(m.chain[1].first_atom) ? 0 : 1) << line;
             double fx = 0, fy = 0, fz = 0;
             to_export_frame(frame, x, y, z, fx, fy, fz);
-            // Each file coordinate is within 0.0005 Å of the placed one.
-            EXPECT_NEAR(a.x, fx, 1e-3) << line;
-            EXPECT_NEAR(a.y, fy, 1e-3) << line;
-            EXPECT_NEAR(a.z, fz, 1e-3) << line;
+            EXPECT_LT(std::hypot(a.x - fx, a.y - fy, a.z - fz), 0.92) << line;
         }
         EXPECT_EQ(i, m.atom.size());
         EXPECT_EQ(m.chain[0].natom + m.chain[1].natom, int(m.atom.size()));
+    }
+}
+
+// Every group of the library has a twin for each letter it stands in: the
+// same atoms in the same order, none moved by more than 0.91 Å; any other
+// group is given back as it is.
+TEST(RegularisedTemplates, TwinsOfEveryLibraryGroup)
+{
+    for (char letter : {'A', 'C', 'G', 'T'}) {
+        SCOPED_TRACE(letter);
+        for (TemplateGroup group : {head_group(false), head_group(true), tail_group(false), tail_group(true),
+                                    residue_kind(letter)->base}) {
+            TemplateGroup twin = regularised_group(group, letter);
+            EXPECT_NE(twin.data(), group.data());
+            ASSERT_EQ(twin.size(), group.size());
+            for (std::size_t i = 0; i < group.size(); ++i) {
+                EXPECT_STREQ(twin[i].name, group[i].name);
+                EXPECT_LT(std::hypot(twin[i].a - group[i].a, twin[i].b - group[i].b, twin[i].c - group[i].c), 0.91)
+                    << group[i].name;
+            }
+        }
+        // A base group stands only in its own letter.
+        const char other = letter == 'A' ? 'C' : 'A';
+        EXPECT_EQ(regularised_group(residue_kind(other)->base, letter).data(), residue_kind(other)->base.data());
     }
 }
 

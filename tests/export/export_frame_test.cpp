@@ -85,11 +85,13 @@ TEST(ExportFrame, AllatomModelOverlaysTheCoarseGrainModel)
             }
             ASSERT_EQ(atoms, sugar ? 5 : 1) << site.name << " " << site.resid;
             const double d = std::hypot(cx / atoms - site.x, cy / atoms - site.y, cz / atoms - site.z);
+            // 0.49 and 0.65 Å with the export's regularised templates (0.37
+            // and 0.64 Å with the library's, onto which the frame was fitted).
             if (sugar) {
-                EXPECT_LT(d, 0.65) << site.resid;
+                EXPECT_LT(d, 0.66) << site.resid;
                 ++sugars;
             } else {
-                EXPECT_LT(d, 0.37) << site.resid;
+                EXPECT_LT(d, 0.5) << site.resid;
                 ++phosphates;
             }
         }

@@ -374,7 +374,9 @@ def overlay(cg_cif, aa_cif, want):
             ring = [aa[(chain, seq, a)] for a in SUGAR_RING]
             centre = tuple(sum(c[k] for c in ring) / 5 for k in range(3))
             worst_s = max(worst_s, math.dist((x, y, z), centre))
-    if worst_p > 0.37 or worst_s > 0.65:
+    # The frame was fitted onto the library's templates (0.37 and 0.64 Å);
+    # the export's regularised ones give 0.49 and 0.65 Å.
+    if worst_p > 0.5 or worst_s > 0.66:
         raise Failed(f"sites off their atoms: phosphate {worst_p:.3f} Å, sugar {worst_s:.3f} Å")
     low = min(p[2] for p in list(cg.values()) + list(aa.values()))
     high = max(p[2] for p in list(cg.values()) + list(aa.values()))
@@ -410,6 +412,33 @@ rvdw          = 1.2
 # pdb2gmx -ter for CHARMM27 asks for the start and the end terminus of each
 # chain; the protein termini come first in its menus, so 5' is 2 and 3' is 4.
 CHARMM27_TERMINI = "2\n4\n2\n4\n"
+
+
+# Before any minimisation: no bond more than this far from the force
+# field's length, and no force above this (the library's rigid templates,
+# which quenlix's own file keeps, give 0.28 Å and 1.3 x 10^4 kJ/mol/nm).
+MAX_BOND_DEVIATION = 0.1  # Å
+MAX_FIRST_FMAX = 5000.0   # kJ/mol/nm
+
+
+def bond_deviations(dump):
+    """Length minus equilibrium length (Å) of every bond of a run input file, as gmx dump shows it."""
+    b0 = {int(k): float(v) for k, v in re.findall(r"functype\[(\d+)\]=BONDS, b0A=\s*([^,\s]+),", dump)}
+    moltypes = []
+    for block in re.split(r"\n\s+moltype \(\d+\):\n", dump)[1:]:
+        natoms = int(re.search(r"atom \((\d+)\):", block).group(1))
+        bond_part = block.split("Bond:", 1)[1].split("G96Bond:", 1)[0]
+        bonds = [(int(t), int(a), int(b)) for t, a, b in re.findall(r"type=(\d+) \(BONDS\)\s+(\d+)\s+(\d+)", bond_part)]
+        moltypes.append((natoms, bonds))
+    order = [int(m) for m in re.findall(r"molblock \(\d+\):\n\s+moltype\s+=\s+(\d+)", dump)]
+    xs = [tuple(map(float, m)) for m in
+          re.findall(r"^\s*x\[\s*\d+\]=\{\s*([^,\s]+),\s*([^,\s]+),\s*([^,\s}]+)\}", dump, re.M)]
+    deviations, offset = [], 0
+    for m in order:
+        natoms, bonds = moltypes[m]
+        deviations += [(math.dist(xs[offset + a], xs[offset + b]) - b0[t]) * 10 for t, a, b in bonds]
+        offset += natoms
+    return deviations
 
 
 def gmx(args, workdir, stdin=""):
@@ -456,6 +485,14 @@ def gromacs_minimise(pdb, workdir, forcefield):
         if r.returncode != 0:
             raise Failed(f"gmx {step[0]} failed: " + (r.stdout + r.stderr)[-600:])
     out = r.stdout + r.stderr
+    dump = gmx(["dump", "-s", "em.tpr"], work)
+    deviations = bond_deviations(dump.stdout)
+    if not deviations:
+        raise Failed("no bonds in the run input")
+    worst_bond = max(abs(d) for d in deviations)
+    rms_bond = math.sqrt(sum(d * d for d in deviations) / len(deviations))
+    if worst_bond > MAX_BOND_DEVIATION:
+        raise Failed(f"a bond {worst_bond:.3f} Å off the force field's length")
     first = re.search(r"Step=\s*0, Dmax=\s*\S+ nm, Epot=\s*([^\s,]+) Fmax=\s*([^\s,]+)", out)
     converged = re.search(r"converged to Fmax < 100 in (\d+) steps", out)
     fmax = float(re.search(r"Maximum force\s*=\s*(\S+)", out).group(1))
@@ -466,9 +503,12 @@ def gromacs_minimise(pdb, workdir, forcefield):
         raise Failed(f"energy not finite: {first.group(1)} -> {energy}")
     if not converged:
         raise Failed(f"Fmax {fmax:.1f} kJ/mol/nm after {EM_MDP.split('nsteps')[1].split()[1]} steps")
-    return (f"pdb2gmx {forcefield}: {atoms} atoms, {termini}; steepest descent from Fmax "
-            f"{float(first.group(2)):.3g} kJ/mol/nm (Epot {float(first.group(1)):.4g}) to Fmax {fmax:.1f} in "
-            f"{converged.group(1)} steps, Epot {energy:.4g} kJ/mol")
+    if float(first.group(2)) > MAX_FIRST_FMAX:
+        raise Failed(f"Fmax {float(first.group(2)):.3g} kJ/mol/nm before minimisation")
+    return (f"pdb2gmx {forcefield}: {atoms} atoms, {termini}; bonds within {worst_bond:.3f} Å of the force "
+            f"field's (rms {rms_bond:.3f}); steepest descent from Fmax {float(first.group(2)):.3g} kJ/mol/nm "
+            f"(Epot {float(first.group(1)):.4g}) to Fmax {fmax:.1f} in {converged.group(1)} steps, "
+            f"Epot {energy:.4g} kJ/mol")
 
 
 # ---- the run ---------------------------------------------------------------
