@@ -72,7 +72,7 @@ TEST(AllocationFaults, EveryAllocationOfEachToolFailsCleanly)
         {"quenlix-export",
          {QUENLIX_EXPORT_BINARY, "-o", "out", "seq"},
          {"out.std.pdb", "out.std.psf", "out.std.crd", "out.cif", "out.allatom.std.pdb", "out.allatom.cif"},
-         {0, 1, 2, 11, 20},
+         {0, 1, 3, 11, 20},
          false},
         {"quenlix-sweep",
          {QUENLIX_SWEEP_BINARY, "-f", "json", "-o", "out.json", "-t", "290,300", "seq", "2009"},
