@@ -36,6 +36,7 @@ struct LammpsOptions {
     std::string seqfile;              // as typed
     std::string base;                 // output base name; SEQFILE when not given
     std::string parfile = "coarse_grain.param";
+    std::string record;               // FASTA record to read; empty: the file's only one
     double temperature = 0;           // K
     double salt_mM = 0;               // mmol/L, as given
     int model_version = 0;            // 2007 or 2009

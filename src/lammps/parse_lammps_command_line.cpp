@@ -19,7 +19,7 @@ struct OptionSpec {
 };
 
 const OptionSpec option_specs[] = {
-    {"output", 'o', true}, {"param", 0, true}, {"help", 'h', false}, {"version", 'V', false}};
+    {"output", 'o', true}, {"param", 0, true}, {"record", 'r', true}, {"help", 'h', false}, {"version", 'V', false}};
 
 const OptionSpec* find_long(const std::string& name)
 {
@@ -128,6 +128,8 @@ LammpsCommand parse_lammps_command_line(int argc, char** argv)
             if (value.back() == '/')
                 return usage_error("--output: '" + value + "' names a directory, not a base name");
             o.base = value;
+        } else if (name == "record") {
+            o.record = value;
         } else {
             o.parfile = value;
         }
@@ -182,11 +184,17 @@ std::string lammps_help_text()
            "  -o, --output=BASE   base name of the files (default: SEQFILE as typed)\n"
            "      --param=FILE    parameter file (default: coarse_grain.param in the\n"
            "                      working directory)\n"
+           "  -r, --record=NAME   read the FASTA record whose header starts with >NAME\n"
            "  -h, --help          print this help and exit\n"
            "  -V, --version       print the version and exit\n"
            "\n"
+           "SEQFILE may be a FASTA file: header ('>') and comment (';') lines are skipped.\n"
+           "A file of several records needs --record.\n"
+           "\n"
            "Exit status: 0 when the files are written; 1 if the condition has no\n"
-           "physical constants or the sequence or parameter file cannot be used; 2 for\n"
+           "physical constants or the sequence or parameter file cannot be used\n"
+           "(unreadable, no bases, several records without --record, no such\n"
+           "record); 2 for\n"
            "a bad command line; 3 if a file cannot be written; 4 if the set-up holds a\n"
            "term the LAMMPS styles cannot carry; other statuses as quenlix.\n";
 }

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "builder/sequence_file.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
 #include "core/process.h"
@@ -113,13 +114,18 @@ int lammps(int argc, char** argv, const char* version)
                      shortest(o.temperature).c_str(), shortest(o.salt_mM).c_str(), problem.c_str());
         return lammps_exit_refused;
     }
+    // The files are written as asked; the user hears of a value that looks given in another unit.
+    warn_about_units("quenlix-lammps", o.temperature, o.salt_mM);
     const std::string directory = directory_of(o.base);
     if (::access(directory.c_str(), W_OK | X_OK) != 0) {
         std::fprintf(stderr, "quenlix-lammps: cannot write into directory %s\n", directory.c_str());
         return lammps_exit_output;
     }
 
-    build_structure(run);
+    // The file is read as the companions read it, FASTA records understood.
+    run.built = build_structure_of(read_sequence_record(o.seqfile, o.record, "quenlix-lammps"));
+    if (o.parfile == "coarse_grain.param")
+        hint_installed_parameters("quenlix-lammps", s.parfile);
     set_up_energy(run);
     LammpsModel model = map_to_lammps(run.params, run.sys, run.contacts, s.solution);
     model.title = title_of(o, run.built.nbp, version);

@@ -45,7 +45,11 @@ TEST(ParseLammpsCommandLine, OperandsAndOptions)
         EXPECT_EQ(r.options.temperature, c.temperature);
         EXPECT_EQ(r.options.salt_mM, c.salt_mM);
         EXPECT_EQ(r.options.model_version, c.model);
+        EXPECT_EQ(r.options.record, "");
     }
+    // A FASTA record, by either spelling.
+    EXPECT_EQ(parse({"-r", "chr2", "seq.fa", "300", "100", "2009"}).options.record, "chr2");
+    EXPECT_EQ(parse({"seq.fa", "300", "100", "2009", "--record=chr2"}).options.record, "chr2");
 }
 
 TEST(ParseLammpsCommandLine, HelpAndVersionActAtOnce)
@@ -72,6 +76,8 @@ TEST(ParseLammpsCommandLine, ErrorsNameTheArgument)
         {{"-x", "seq", "300", "100", "2009"}, "unknown option '-x'"},
         {{"seq", "300", "100", "2009", "-o"}, "option '-o' needs a value"},
         {{"--param=", "seq", "300", "100", "2009"}, "option '--param' needs a non-empty value"},
+        {{"--record=", "seq", "300", "100", "2009"}, "option '--record' needs a non-empty value"},
+        {{"seq", "300", "100", "2009", "-r"}, "option '-r' needs a value"},
         {{"--help=yes"}, "option '--help' takes no value"},
         {{"-o", "dir/", "seq", "300", "100", "2009"}, "--output: 'dir/' names a directory, not a base name"},
         {{"", "300", "100", "2009"}, "empty sequence file name"},

@@ -121,6 +121,59 @@ TEST_F(LammpsFixture, FailuresLeaveNoFiles)
     ::chmod(dir.file("locked").c_str(), 0700);
 }
 
+// The sequence file read as the companions read it: a chosen FASTA record
+// gives the files of a plain file of its bases, and the user is told of a
+// file of several records, a file without bases, a condition that looks given
+// in another unit and a parameter file that is not in the working directory.
+TEST_F(LammpsFixture, FastaRecordsWarningsAndTheParameterHint)
+{
+    write_file(dir.file("plain.seq"), "ACGTTGCAAGCT\n");
+    write_file(dir.file("two.fa"), ">first\nGGGG\n>second of two\nacgttgca\nAGCT\n");
+    write_file(dir.file("empty.fa"), ">nothing here\n; a comment acgt\n");
+    CommandResult plain = run_lammps_binary({"-o", "p", "plain.seq", "300", "100", "2007"}, dir.path);
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    CommandResult chosen = run_lammps_binary({"-o", "c", "--record", "second", "two.fa", "300", "100", "2007"}, dir.path);
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(chosen.err, "");
+    const auto without_title = [](const std::string& text) { return text.substr(text.find('\n')); };
+    for (const char* suffix : {".lammps.data", ".lammps.pairs"})
+        EXPECT_TRUE(without_title(read_file(dir.file(std::string("c") + suffix))) ==
+                    without_title(read_file(dir.file(std::string("p") + suffix))))
+            << suffix;
+
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+    } cases[] = {
+        {{"two.fa", "300", "100", "2007"}, 1,
+         "quenlix-lammps: two.fa holds 2 records (first, second); choose one with --record NAME\n"},
+        {{"-r", "third", "two.fa", "300", "100", "2007"}, 1,
+         "quenlix-lammps: two.fa has no record named 'third'; its records are first, second\n"},
+        {{"empty.fa", "300", "100", "2007"}, 1,
+         "quenlix-lammps: empty.fa holds no bases: no letter a, c, g or t outside header and comment lines\n"},
+        {{"-o", "w", "plain.seq", "25", "0.1", "2007"}, 0,
+         "quenlix-lammps: warning: temperature 25 K is below 200 K; temperatures are in kelvin, not degrees Celsius "
+         "(25 °C would be 298.15 K)\nquenlix-lammps: warning: salt 0.1 mM is below 1 mM; concentrations are in mM "
+         "(millimoles per litre), not mol/L (0.1 mol/L would be 100 mM)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.err);
+        CommandResult r = run_lammps_binary(c.args, dir.path);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.err, c.err);
+    }
+
+    std::filesystem::remove(dir.file("coarse_grain.param"));
+    CommandResult missing = run_lammps_binary({"plain.seq", "300", "100", "2007"}, dir.path);
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err.rfind("quenlix-lammps: coarse_grain.param is read from the working directory; ", 0), 0u)
+        << missing.err;
+    const std::string failure = "ERROR: configuration file coarse_grain.param does not exist!!!\n";
+    ASSERT_GE(missing.err.size(), failure.size());
+    EXPECT_EQ(missing.err.substr(missing.err.size() - failure.size()), failure);
+}
+
 TEST_F(LammpsFixture, SequenceFileThatCannotBeRead)
 {
     CommandResult r = run_lammps_binary({"absent.seq", "300", "100", "2007"}, dir.path);
