@@ -234,7 +234,7 @@ std::string sweep_help_text()
            "--record, no such record); 2 for a bad command line; 3 if the table cannot\n"
            "be written; 4 if the coordinates file cannot be read or holds a frame that\n"
            "is not of the duplex (the message names the file, the frame and the\n"
-           "line); 5, 11, 12, 15, 20 as quenlix.\n";
+           "line); other statuses as quenlix.\n";
 }
 
 } // namespace quenlix

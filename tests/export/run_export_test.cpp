@@ -283,8 +283,9 @@ TEST(RunExport, ModelsPastThePdbColumnsGoToMmcifOnly)
                                      stem + ".cif\n";
             EXPECT_EQ(r.out.find(note) == std::string::npos, fits) << r.out;
             EXPECT_EQ(file_exists(dir.file(stem + ".std.pdb")), fits) << stem;
-            if (fits)
+            if (fits) {
                 EXPECT_EQ(read_file(dir.file(stem + ".std.pdb")).rfind("TITLE", 0), 0u) << stem;
+            }
             EXPECT_TRUE(file_exists(dir.file(stem + ".cif"))) << stem;
         }
     }
