@@ -294,10 +294,13 @@ TEST_F(SweepFixture, CoordinateRefusalsWriteNothing)
 
 // Files of quenlix, of quenlix-export, a PDB of several models and a LAMMPS
 // dump: one row per frame and condition, the frames numbered in file order.
-// The set-up's own coordinates (quenlix's .crd and .pdb, the export's files)
-// give the rows of the plain sweep.
+// The set-up's own coordinates (quenlix's .pdb) give the rows of the plain
+// sweep; the export's files hold them moved rigidly into the export frame and
+// taken to three decimals there, which gives the plain rows to rounding.
 TEST_F(SweepFixture, CoordinatesOfEveryFormatGiveOneRowPerFrame)
 {
+    // What a frame's rows are held to: the plain sweep's, those to rounding, or only their number.
+    enum class Rows { plain, near_plain, any };
     CommandResult q = run_quenlix_binary({"seq", "300", "100", "2007"}, dir.path);
     ASSERT_EQ(q.status, 0) << q.out;
     std::string quenlix = QUENLIX_BINARY;
@@ -325,11 +328,12 @@ TEST_F(SweepFixture, CoordinatesOfEveryFormatGiveOneRowPerFrame)
         const char* file;
         const char* format;
         int frames;
-        bool set_up_sites; // the set-up's coordinates to three decimals or more
+        Rows rows;
     } cases[] = {
-        {"seq.pdb", "pdb", 1, true},      {"seq.std.pdb", "auto", 1, true}, {"seq.cif", "cif", 1, true},
-        {"models.pdb", "auto", 3, true},  {"seq.crd", "auto", 1, false},    {"seq.std.crd", "auto", 1, false},
-        {"run.lammps.dump", "auto", 5, false}, {"run.lammps.dump", "lammps-dump", 5, false},
+        {"seq.pdb", "pdb", 1, Rows::plain},         {"seq.std.pdb", "auto", 1, Rows::near_plain},
+        {"seq.cif", "cif", 1, Rows::near_plain},    {"models.pdb", "auto", 3, Rows::near_plain},
+        {"seq.crd", "auto", 1, Rows::any},          {"seq.std.crd", "auto", 1, Rows::any},
+        {"run.lammps.dump", "auto", 5, Rows::any}, {"run.lammps.dump", "lammps-dump", 5, Rows::any},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -346,8 +350,17 @@ TEST_F(SweepFixture, CoordinatesOfEveryFormatGiveOneRowPerFrame)
             for (int k = 0; k < 2; ++k) {
                 const std::string& line = lines[std::size_t(1 + 2 * f + k)];
                 EXPECT_EQ(line.substr(0, line.find(',')), std::to_string(f + 1));
-                if (c.set_up_sites) {
-                    EXPECT_EQ(line.substr(line.find(',') + 1), plain_lines[std::size_t(1 + k)]);
+                const std::string row = line.substr(line.find(',') + 1);
+                const std::string& plain_row = plain_lines[std::size_t(1 + k)];
+                if (c.rows == Rows::plain) {
+                    EXPECT_EQ(row, plain_row);
+                }
+                if (c.rows == Rows::near_plain) {
+                    const std::vector<std::string> got = split(row, ',');
+                    const std::vector<std::string> want = split(plain_row, ',');
+                    ASSERT_EQ(got.size(), want.size());
+                    for (std::size_t i = 0; i < got.size(); ++i)
+                        EXPECT_NEAR(std::stod(got[i]), std::stod(want[i]), 0.01) << "column " << i + 2;
                 }
             }
     }
