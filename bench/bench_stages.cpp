@@ -76,7 +76,8 @@ int main(int argc, char** argv)
     report("parameter set-up", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::setup_golik(run.built, run.settings.solution.model_version, run.params, run.sys, run.contacts);
+    quenlix::setup_golik(run.built, run.settings.solution.model_version, run.params, run.sys, run.contacts,
+                         quenlix::fixed_capacities, quenlix::thread_count());
     quenlix::release_sites(run.built);
     report("native contacts", seconds_since(t0));
 

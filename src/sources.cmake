@@ -15,6 +15,7 @@ set(QUENLIX_CORE_SOURCES
   src/core/cell_grid.cpp
   src/core/fail.cpp
   src/core/process.cpp
+  src/core/site_tree.cpp
   src/core/threads.cpp
   src/energy/bend_energy.cpp
   src/energy/bond_energy.cpp

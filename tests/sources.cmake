@@ -8,6 +8,7 @@ set(QUENLIX_TEST_SOURCES
   tests/builder/sequence_notes_test.cpp
   tests/contacts/read_dnagolik_test.cpp
   tests/contacts/setup_golik_test.cpp
+  tests/core/site_tree_test.cpp
   tests/core/threads_test.cpp
   tests/core/zeroed_table_test.cpp
   tests/energy/bend_energy_test.cpp

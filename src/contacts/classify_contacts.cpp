@@ -4,17 +4,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <iterator>
+#include <cstdint>
 #include <new>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
 #include "contacts/contacts.h"
-#include "core/cell_grid.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
 #include "core/geometry.h"
+#include "core/site_tree.h"
+#include "core/threads.h"
 
 namespace quenlix {
 
@@ -27,67 +28,36 @@ Vec3 position(const Atom& a) { return {a.x, a.y, a.z}; }
 std::pair<int, int> pair_ends(const Bond& bond) { return {bond.i, bond.j}; }
 std::pair<int, int> pair_ends(const Bend& bend) { return {bend.i, bend.k}; }
 
-// Per-site sorted partner lists of the pairs' ends, both ways.
+// The pairs' ends as a partner set of `nsite` sites.
 template <class Pair>
-void build_partner_lists(int nsite, std::span<const Pair> pairs, std::vector<int>& start, std::vector<int>& partner)
+void build_partner_set(int nsite, std::span<const Pair> pairs, PartnerSet& set)
 {
-    start.assign(std::size_t(nsite) + 1, 0);
-    auto in_range = [nsite](int s) { return s >= 0 && s < nsite; };
+    set.near.assign(std::size_t(std::max(nsite, 0)), 0);
+    set.far.clear();
     for (const Pair& p : pairs) {
         const auto [a, c] = pair_ends(p);
-        if (in_range(a) && in_range(c)) {
-            ++start[std::size_t(a) + 1];
-            ++start[std::size_t(c) + 1];
-        }
+        if (a < 0 || a >= nsite || c < 0 || c >= nsite || a == c)
+            continue;
+        const int lo = std::min(a, c), hi = std::max(a, c);
+        if (hi - lo <= PartnerSet::near_reach)
+            set.near[std::size_t(lo)] = std::uint16_t(set.near[std::size_t(lo)] | (1u << (hi - lo - 1)));
+        else
+            set.far.emplace_back(lo, hi);
     }
-    for (int s = 0; s < nsite; ++s)
-        start[std::size_t(s) + 1] += start[std::size_t(s)];
-    partner.assign(std::size_t(start[std::size_t(nsite)]), 0);
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    for (const Pair& p : pairs) {
-        const auto [a, c] = pair_ends(p);
-        if (in_range(a) && in_range(c)) {
-            partner[std::size_t(fill[std::size_t(a)]++)] = c;
-            partner[std::size_t(fill[std::size_t(c)]++)] = a;
-        }
-    }
-    for (int s = 0; s < nsite; ++s)
-        std::sort(partner.begin() + start[std::size_t(s)], partner.begin() + start[std::size_t(s) + 1]);
+    std::sort(set.far.begin(), set.far.end());
 }
 
-bool has_partner(const std::vector<int>& start, const std::vector<int>& partner, int i, int k)
+// A pair of a site with itself is never listed, as a bond or bend of one
+// site is not.
+bool paired(const PartnerSet& set, int i, int k)
 {
-    if (i < 0 || std::size_t(i) + 1 >= start.size())
+    const int lo = std::min(i, k), hi = std::max(i, k);
+    if (lo < 0 || hi == lo || std::size_t(hi) >= set.near.size())
         return false;
-    auto first = partner.begin() + start[std::size_t(i)];
-    auto last = partner.begin() + start[std::size_t(i) + 1];
-    return std::binary_search(first, last, k);
+    if (hi - lo <= PartnerSet::near_reach)
+        return (set.near[std::size_t(lo)] >> (hi - lo - 1)) & 1u;
+    return !set.far.empty() && std::binary_search(set.far.begin(), set.far.end(), std::make_pair(lo, hi));
 }
-
-// Sites that can make an entry with site i: those of the grid cells around
-// it (every pair within the search radius) and, under model 2009, every
-// later sugar of its strand, merged in increasing index.
-struct PairCandidates {
-    CellGrid grid;
-    std::vector<std::pair<int, int>> sugars; // (strand, site), sorted; model 2009 only
-    std::vector<int> near, far, merged;
-
-    const std::vector<int>& of_site(int i, const Atom& a)
-    {
-        cell_candidates(grid, i, near);
-        if (sugars.empty() || a.type != type_sugar)
-            return near;
-        auto first = std::lower_bound(sugars.begin(), sugars.end(), std::make_pair(a.imol, i + 1));
-        auto last = std::upper_bound(first, sugars.end(), a.imol,
-                                     [](int imol, const std::pair<int, int>& s) { return imol < s.first; });
-        far.clear();
-        for (auto s = first; s != last; ++s)
-            far.push_back(s->second);
-        merged.clear();
-        std::set_union(near.begin(), near.end(), far.begin(), far.end(), std::back_inserter(merged));
-        return merged;
-    }
-};
 
 } // namespace
 
@@ -125,22 +95,20 @@ ContactRules contact_rules(std::span<const Atom> sites, std::span<const Bond> bo
     }
 
     const int nsite = int(sites.size());
-    BondedPartners& index = rules.partners;
-    build_partner_lists(nsite, bonds, index.bond_start, index.bond_partner);
-    build_partner_lists(nsite, bends, index.bend_start, index.bend_partner);
+    build_partner_set(nsite, bonds, rules.partners.bond);
+    build_partner_set(nsite, bends, rules.partners.bend);
     return rules;
 }
 
 int contact_kind(const ContactRules& rules, double r2, int i, int k, int imol_i, int imol_k, int type_i, int type_k)
 {
-    const BondedPartners& index = rules.partners;
-    if (rules.bond_reach * rules.bond_reach > r2 && has_partner(index.bond_start, index.bond_partner, i, k))
+    if (rules.bond_reach * rules.bond_reach > r2 && paired(rules.partners.bond, i, k))
         return contact_bonded;
     const double cutoff = rules.contact_cutoff;
     if (r2 < cutoff * cutoff && imol_i == imol_k) {
         if (r2 >= rules.bend_reach * rules.bend_reach)
             return contact_native_no_elec;
-        if (has_partner(index.bend_start, index.bend_partner, i, k))
+        if (paired(rules.partners.bend, i, k))
             return contact_native_no_elec;
         return contact_native;
     }
@@ -152,6 +120,132 @@ int contact_kind(const ContactRules& rules, double r2, int i, int k, int imol_i,
     return by_type;
 }
 
+namespace {
+
+constexpr int sites_per_block = 256;
+
+// Everything the search of one block of sites reads.
+struct ContactSearch {
+    const NativePositions& r;
+    std::span<const Atom> atom;
+    const ContactRules& rules;
+    SiteTree tree{};   // every site, at its native position
+    double reach2 = 0; // Å², the larger reach squared: no entry is farther apart but a distant sugar
+    bool every_sugar = false;  // model 2009 with an entry for every sugar pair of one strand
+    bool sugars_by_rule = false;
+    // Under every_sugar: the sugars of each strand (molecule), increasing.
+    std::vector<std::pair<int, int>> sugars{}; // (molecule, site), sorted
+    int nsite = 0;
+
+    double r2(int i, int k) const
+    {
+        const double dx = r.x[std::size_t(i)] - r.x[std::size_t(k)];
+        const double dy = r.y[std::size_t(i)] - r.y[std::size_t(k)];
+        const double dz = r.z[std::size_t(i)] - r.z[std::size_t(k)];
+        return dx * dx + dy * dy + dz * dz;
+    }
+
+    // The kind of the entry of (i, k), or contact_none when the pair has none.
+    int entry_kind(int i, int k, double d2) const
+    {
+        const Atom& a = atom[std::size_t(i)];
+        const Atom& b = atom[std::size_t(k)];
+        const int kind = contact_kind(rules, d2, i, k, a.imol, b.imol, a.type, b.type);
+        if (is_native_contact(kind) || kind == contact_bonded || (kind == contact_sugar_far && !sugars_by_rule))
+            return kind;
+        return contact_none;
+    }
+
+    bool same_strand_sugars(int i, int k) const
+    {
+        const Atom& a = atom[std::size_t(i)];
+        const Atom& b = atom[std::size_t(k)];
+        return a.type == type_sugar && b.type == type_sugar && a.imol == b.imol;
+    }
+
+    // The later sugars of site i's strand, when i is a sugar under every_sugar.
+    std::pair<std::size_t, std::size_t> later_sugars(int i) const
+    {
+        const Atom& a = atom[std::size_t(i)];
+        if (!every_sugar || a.type != type_sugar)
+            return {0, 0};
+        const auto first = std::lower_bound(sugars.begin(), sugars.end(), std::make_pair(a.imol, i + 1));
+        const auto last = std::lower_bound(first, sugars.end(), std::make_pair(a.imol + 1, -1));
+        return {std::size_t(first - sugars.begin()), std::size_t(last - sugars.begin())};
+    }
+};
+
+// The entries of a block of sites: those within the reach, as the search
+// finds them, site after site in increasing partner index, with the native
+// distance in place of the sigma; and per site the count of all its entries,
+// the distant sugars of its strand included.
+struct BlockEntries {
+    std::vector<ContactEntry> near;
+    std::vector<int> near_end; // per site of the block: end of its entries in near
+    std::vector<long long> count;
+};
+
+void search_block(const ContactSearch& cs, int first, int last, BlockEntries& out)
+{
+    out.near.clear();
+    out.near_end.clear();
+    out.count.clear();
+    for (int i = first; i < last; ++i) {
+        long long count = 0;
+        long long near_sugars = 0; // same-strand sugar pairs among the near entries
+        if (i < cs.nsite - 1) {
+            const double px = cs.tree.x[std::size_t(i)], py = cs.tree.y[std::size_t(i)], pz = cs.tree.z[std::size_t(i)];
+            for_each_entry_near(cs.tree, px, py, pz, cs.reach2, std::size_t(i) + 1, [&](std::size_t e) {
+                const int k = int(e);
+                const double d2 = cs.r2(i, k);
+                if (!(d2 < cs.reach2))
+                    return;
+                const int kind = cs.entry_kind(i, k, d2);
+                if (kind == contact_none)
+                    return;
+                out.near.push_back(ContactEntry{i, k, kind, is_native_contact(kind) ? std::sqrt(d2) : 0.0});
+                ++count;
+                if (cs.every_sugar && cs.same_strand_sugars(i, k))
+                    ++near_sugars;
+            });
+            const auto [sf, sl] = cs.later_sugars(i);
+            count += (long long)(sl - sf) - near_sugars;
+        }
+        out.near_end.push_back(int(out.near.size()));
+        out.count.push_back(count);
+    }
+}
+
+// Calls take(entry) for every entry of site i in increasing partner index:
+// its near entries (from `near`, begin .. end - 1) merged with the distant
+// sugars of its strand; false from take stops the walk.
+template <class Take>
+void walk_site_entries(const ContactSearch& cs, int i, const ContactEntry* begin, const ContactEntry* end, Take take)
+{
+    const auto [sf, sl] = cs.later_sugars(i);
+    std::size_t s = sf;
+    const ContactEntry* e = begin;
+    while (e != end || s != sl) {
+        const int far_k = s != sl ? cs.sugars[s].second : cs.nsite;
+        if (e != end && e->second <= far_k) {
+            if (e->second == far_k)
+                ++s;
+            if (!take(*e))
+                return;
+            ++e;
+            continue;
+        }
+        // A distant sugar beyond the reach: its kind from its distance.
+        const double d2 = cs.r2(i, far_k);
+        const int kind = cs.entry_kind(i, far_k, d2);
+        ++s;
+        if (!take(ContactEntry{i, far_k, kind, is_native_contact(kind) ? std::sqrt(d2) : 0.0}))
+            return;
+    }
+}
+
+} // namespace
+
 // The messages of this stage are quenlix's texts: they name the stage and
 // its capacity as quenlix reports them.
 FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& in, double contact_cutoff)
@@ -160,19 +254,58 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
     const long long tmpsize = 50LL * in.nbp + 1000;
     FoundContacts found;
     std::vector<ContactEntry>& nb = found.entry;
+    // The array is made first, whether or not it fills; the entries take
+    // memory as they are found.
     if (fixed_array) {
         try {
-            nb.assign(std::size_t(tmpsize), ContactEntry{});
+            nb.reserve(std::size_t(tmpsize));
         } catch (const std::bad_alloc&) {
             fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
         } catch (const std::length_error&) {
             fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
         }
     }
-    // Without fixed capacities the entries grow as they are found.
-    auto keep = [&nb, fixed_array](long long j, const ContactEntry& e) {
+
+    const ContactRules rules = contact_rules(in.sites, in.bonds, in.bends, contact_cutoff, in.model_version);
+    ContactSearch cs{.r = r, .atom = in.sites, .rules = rules};
+    cs.nsite = std::min(int(in.sites.size()), int(r.x.size()));
+    const std::span<const Atom> atom = in.sites;
+
+    // Only pairs closer than the larger reach can be native contacts or
+    // bonded pairs; under model 2009 every sugar pair of a strand is an
+    // entry too. Visiting just those, in the order of the full double loop
+    // over all pairs, gives the same entries, sums and overflow index.
+    // Without every sugar pair, those of them that are neither native nor
+    // bonded are left to the neighbour list's rule.
+    cs.sugars_by_rule = in.model_version == 2009 && !in.capacities.every_sugar_pair;
+    cs.every_sugar = in.model_version == 2009 && !cs.sugars_by_rule;
+    found.distant_sugars_by_rule = cs.sugars_by_rule;
+    cs.reach2 = std::max(contact_cutoff * contact_cutoff, rules.bond_reach * rules.bond_reach);
+    const std::vector<double> sx(r.x.begin(), r.x.begin() + cs.nsite), sy(r.y.begin(), r.y.begin() + cs.nsite),
+        sz(r.z.begin(), r.z.begin() + cs.nsite);
+    build_site_tree(cs.tree, sx, sy, sz, {}, true);
+    if (cs.every_sugar)
+        for (int s = 0; s < cs.nsite; ++s)
+            if (atom[std::size_t(s)].type == type_sugar)
+                cs.sugars.emplace_back(atom[std::size_t(s)].imol, s);
+    std::sort(cs.sugars.begin(), cs.sugars.end());
+
+    // Entries are kept block after block, in the double loop's order. A block
+    // that would fill the array has its entries walked until the one that
+    // fills it; with a pair of the double loop left after that one, the run
+    // stops there, having written none of them.
+    long long j = 0;
+    double s = 0;
+    int c = 0;
+    auto keep = [&nb, fixed_array, &s, &c](ContactEntry e) {
+        if (is_native_contact(e.kind)) {
+            const double d = e.sigma;
+            e.sigma = d * inv_sixth_root_two;
+            s += d;
+            c += 1;
+        }
         if (fixed_array) {
-            nb[std::size_t(j)] = e;
+            nb.push_back(e); // within the room made
             return;
         }
         try {
@@ -181,63 +314,56 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
             fail(exit_no_memory, "ERROR: cannot allocate memory for the contact table\n");
         }
     };
-
-    const ContactRules rules = contact_rules(in.sites, in.bonds, in.bends, contact_cutoff, in.model_version);
-    const std::span<const Atom> atom = in.sites;
-    const int nsite = std::min(int(atom.size()), int(r.x.size()));
-    const std::vector<double>& rx = r.x;
-    const std::vector<double>& ry = r.y;
-    const std::vector<double>& rz = r.z;
-
-    // Only pairs closer than the larger reach can be native contacts or
-    // bonded pairs; under model 2009 every sugar pair of a strand is an
-    // entry too. Visiting just those, in the order of the full double loop
-    // over all pairs, gives the same entries, sums and overflow index.
-    // Without every sugar pair, those of them that are neither native nor
-    // bonded are left to the neighbour list's rule.
-    const bool sugars_by_rule = in.model_version == 2009 && !in.capacities.every_sugar_pair;
-    found.distant_sugars_by_rule = sugars_by_rule;
-    PairCandidates candidates;
-    build_cell_grid(candidates.grid, rx, ry, rz, std::max(contact_cutoff, rules.bond_reach));
-    if (in.model_version == 2009 && !sugars_by_rule)
-        for (int s = 0; s < nsite; ++s)
-            if (atom[std::size_t(s)].type == type_sugar)
-                candidates.sugars.emplace_back(atom[std::size_t(s)].imol, s);
-    std::sort(candidates.sugars.begin(), candidates.sugars.end());
-
-    long long j = 0;
-    double s = 0;
-    int c = 0;
-    for (int i = 0; i < nsite - 1; ++i) {
-        const Atom& ai = atom[std::size_t(i)];
-        for (int k : candidates.of_site(i, ai)) {
-            if (k >= nsite)
-                break;
-            const Atom& ak = atom[std::size_t(k)];
-            const double dx = rx[std::size_t(i)] - rx[std::size_t(k)];
-            const double dy = ry[std::size_t(i)] - ry[std::size_t(k)];
-            const double dz = rz[std::size_t(i)] - rz[std::size_t(k)];
-            const double r2 = dx * dx + dy * dy + dz * dz;
-            const int kind = contact_kind(rules, r2, i, k, ai.imol, ak.imol, ai.type, ak.type);
-            if (is_native_contact(kind)) {
-                const double d = std::sqrt(r2);
-                keep(j++, ContactEntry{i, k, kind, d * inv_sixth_root_two});
-                s += d;
-                c += 1;
-            } else if (kind == contact_bonded || (kind == contact_sugar_far && !sugars_by_rule)) {
-                keep(j++, ContactEntry{i, k, kind, 0.0});
-            } else {
-                continue;
-            }
-            // A full array stops the run at the next pair of the double loop, if one remains.
-            if (fixed_array && j >= tmpsize) {
-                if (k + 1 < nsite)
+    const int nsite = cs.nsite;
+    const int blocks = (std::max(nsite, 0) + sites_per_block - 1) / sites_per_block;
+    const int threads = nsite >= 4 * sites_per_block ? in.threads : 1;
+    run_in_order<BlockEntries>(
+        std::size_t(blocks), threads, 2 * std::size_t(std::max(threads, 1)),
+        [&cs, nsite](std::size_t b, BlockEntries& out) {
+            const int first = int(b) * sites_per_block;
+            search_block(cs, first, std::min(nsite, first + sites_per_block), out);
+        },
+        [&](std::size_t b, BlockEntries& out) {
+            const int first = int(b) * sites_per_block;
+            const int last = std::min(nsite, first + sites_per_block);
+            auto near_of = [&out, first](int i) {
+                const int n = i - first;
+                return std::make_pair(out.near.data() + (n == 0 ? 0 : out.near_end[std::size_t(n - 1)]),
+                                      out.near.data() + out.near_end[std::size_t(n)]);
+            };
+            long long block_count = 0;
+            for (long long n : out.count)
+                block_count += n;
+            if (fixed_array && j + block_count >= tmpsize) {
+                // The entry that fills the array is one of this block's.
+                long long at = j;
+                int i = first;
+                while (at + out.count[std::size_t(i - first)] < tmpsize)
+                    at += out.count[std::size_t(i++ - first)];
+                int full_k = -1;
+                const auto [begin, end] = near_of(i);
+                walk_site_entries(cs, i, begin, end, [&](const ContactEntry& e) {
+                    if (++at < tmpsize)
+                        return true;
+                    full_k = e.second;
+                    return false;
+                });
+                // A full array stops the run at the next pair of the double loop, if one remains.
+                if (full_k + 1 < nsite)
                     fail(exit_contacts_full, "Increase TMPSIZE in read_dnagolik. a=%d\n", i);
                 if (i + 1 < nsite - 1)
                     fail(exit_contacts_full, "Increase TMPSIZE in read_dnagolik. a=%d\n", i + 1);
+                // Else the very last pair filled it, and the block is kept whole.
             }
-        }
-    }
+            for (int i = first; i < last; ++i) {
+                const auto [begin, end] = near_of(i);
+                walk_site_entries(cs, i, begin, end, [&keep](const ContactEntry& e) {
+                    keep(e);
+                    return true;
+                });
+                j += out.count[std::size_t(i - first)];
+            }
+        });
 
     found.count = int(j);
     // Without a single native contact the mean is 0 rather than 0/0.

@@ -2,7 +2,9 @@
 // pairs, and the contact table with its set-up.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "builder/builder.h"
@@ -72,14 +74,20 @@ struct NativePositions {
     std::vector<double> x, y, z; // Å
 };
 
-// Bond partners and bend-end partners of every site, each site's partners
-// sorted, so that the membership tests of contact_kind need no scan of the
-// lists. Pairs with a site outside 0 .. nsite - 1 are left out.
+// Bond partners and bend-end partners of every site, found by index
+// arithmetic: bit d - 1 of near[i] is set when sites i and i + d are paired,
+// for d up to near_reach (the pairs of a chain's topology all are), and the
+// rarer pairs farther apart in index are listed, sorted, as (lower, higher).
+// Pairs with a site outside 0 .. nsite - 1 are left out.
+struct PartnerSet {
+    static constexpr int near_reach = 16;
+    std::vector<std::uint16_t> near;       // per site
+    std::vector<std::pair<int, int>> far;  // sorted
+};
+
 struct BondedPartners {
-    std::vector<int> bond_start;   // per site + 1, into bond_partner
-    std::vector<int> bond_partner; // sites bonded to each site
-    std::vector<int> bend_start;   // per site + 1, into bend_partner
-    std::vector<int> bend_partner; // outer sites of the bends each site ends
+    PartnerSet bond; // the two sites of each bond
+    PartnerSet bend; // the outer sites of each bend
 };
 
 // What decides the kind of a site pair besides its native distance, its
@@ -102,7 +110,7 @@ int contact_kind(const ContactRules& rules, double r2, int i, int k, int imol_i,
 // The pairs the contact search keeps, in the order of the double loop over
 // all site pairs (by first, then second site).
 struct FoundContacts {
-    std::vector<ContactEntry> entry;  // TMPSIZE records (fixed capacities) or those found, the first `count` found
+    std::vector<ContactEntry> entry;  // the `count` found; with fixed capacities, room for TMPSIZE made first
     int count = 0;
     double mean_contact_distance = 0; // Å, over the native contacts; 0 without any
     bool distant_sugars_by_rule = false; // model 2009, the distant sugars of one strand left out
@@ -116,6 +124,7 @@ struct ContactInputs {
     int nbp = 0;                 // base pairs, for the size of the temporary array
     int model_version = 0;
     Capacities capacities;       // quenlix's fixed ones, or none
+    int threads = 1;             // threads the search may use; the result is that of one
 };
 
 // Classifies every pair of the sites at native positions `r` by contact_kind,
@@ -127,7 +136,9 @@ struct ContactInputs {
 // what is found, and under model 2009 a sugar pair of one strand that is
 // neither a native contact nor bonded is left to unlisted_kind unless
 // capacities.every_sugar_pair; the entries kept are those of the fixed
-// capacities, in their order.
+// capacities, in their order. The sites are searched in blocks on up to
+// in.threads threads; the entries, the mean and the failures are those of
+// the double loop, taken block after block.
 FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& in, double contact_cutoff);
 
 // The excluded-volume radius of every declared site type from the mean native
@@ -136,10 +147,10 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
 // every pair of declared types in the pair table.
 void set_pair_radii(double mean_contact_distance, int model_version, Parameters& params, std::vector<LjPair>& ljset);
 
-// The found entries as the contact table, with 100 spare entries, each filed
-// in the emptied hash table; with fixed capacities a full bucket fails with
-// status 12, else the buckets grow.
-void file_contacts(const FoundContacts& found, const Capacities& capacities, ContactTables& contacts,
+// The found entries as the contact table (their storage taken over), with
+// 100 spare entries, each filed in the emptied hash table; with fixed
+// capacities a full bucket fails with status 12, else the buckets grow.
+void file_contacts(FoundContacts found, const Capacities& capacities, ContactTables& contacts,
                    std::vector<HashBucket>& table);
 
 // The contact stage: classify the pairs of the native duplex (with the
@@ -150,13 +161,24 @@ void read_dnagolik(const NativePositions& r, const ContactInputs& in, Parameters
 
 // The model's native-structure record for a duplex of `site_count` sites.
 GolikParams golik_params(int model_version, int site_count);
+// The native positions of the built model: its first min(site_count, nsite,
+// sites built) sites rounded as the box's positions (round_coordinate), the
+// rest zero, `nsite` each.
+NativePositions native_positions(const BuiltModel& built, int site_count, int nsite);
 // The record, then the native geometry, under `capacities` (quenlix's fixed
-// ones unless a companion lifts them).
+// ones unless a companion lifts them); the contact search and the native
+// angles on up to `threads` threads, with the result of one.
 void setup_golik(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
-                 ContactTables& contacts, const Capacities& capacities = fixed_capacities);
-// The native positions of the built sites; the reference lengths, angles and
-// phases of the box's bonded terms measured on them; and the contact stage.
+                 ContactTables& contacts, const Capacities& capacities = fixed_capacities, int threads = 1);
+// As above, from the native positions of a model of `nbp` base pairs and
+// `nsite` sites, taken before (the model's sites need not stay).
+void setup_golik(const NativePositions& r, int nbp, int nsite, int model_version, Parameters& params,
+                 SystemState& sys, ContactTables& contacts, const Capacities& capacities, int threads);
+// The reference lengths, angles and phases of the box's bonded terms
+// measured on the native positions, and the contact stage.
 void set_native_geometry(const BuiltModel& built, int model_version, const Capacities& capacities,
-                         Parameters& params, SystemState& sys, ContactTables& contacts);
+                         Parameters& params, SystemState& sys, ContactTables& contacts, int threads = 1);
+void set_native_geometry(const NativePositions& r, int nbp, int model_version, const Capacities& capacities,
+                         Parameters& params, SystemState& sys, ContactTables& contacts, int threads);
 
 } // namespace quenlix

@@ -2,6 +2,7 @@
 // the native duplex, derives the pair table from the mean contact distance,
 // and keeps the pairs that need a treatment of their own in the contact
 // table, filed in the hash table.
+#include <utility>
 #include <vector>
 
 #include "contacts/contacts.h"
@@ -11,10 +12,10 @@ namespace quenlix {
 void read_dnagolik(const NativePositions& r, const ContactInputs& in, Parameters& params, std::vector<LjPair>& ljset,
                    std::vector<HashBucket>& table, ContactTables& contacts)
 {
-    const FoundContacts found = classify_contacts(r, in, contacts.golik.contact_cutoff);
+    FoundContacts found = classify_contacts(r, in, contacts.golik.contact_cutoff);
     contacts.golik.mean_contact_distance = found.mean_contact_distance;
     set_pair_radii(contacts.golik.mean_contact_distance, in.model_version, params, ljset);
-    file_contacts(found, in.capacities, contacts, table);
+    file_contacts(std::move(found), in.capacities, contacts, table);
 }
 
 } // namespace quenlix

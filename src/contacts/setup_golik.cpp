@@ -9,6 +9,7 @@
 #include "contacts/contacts.h"
 #include "core/fail.h"
 #include "core/geometry.h"
+#include "core/threads.h"
 #include "forcefield/forcefield.h"
 
 namespace quenlix {
@@ -17,41 +18,43 @@ namespace {
 
 Vec3 at(const NativePositions& r, int s) { return {r.x[std::size_t(s)], r.y[std::size_t(s)], r.z[std::size_t(s)]}; }
 
-// The first `count` built sites rounded as the box's positions, so that the
-// reference values are those the energy terms measure; `nsite` entries each.
-NativePositions native_positions(const BuiltModel& built, int count, int nsite)
-{
-    NativePositions r;
-    allocate_table(r.x, std::size_t(nsite), "rx");
-    allocate_table(r.y, std::size_t(nsite), "ry");
-    allocate_table(r.z, std::size_t(nsite), "rz");
-    for (int s = 0; s < count; ++s) {
-        const BuiltSite& site = built.site[std::size_t(s)];
-        r.x[std::size_t(s)] = round_coordinate(site.x);
-        r.y[std::size_t(s)] = round_coordinate(site.y);
-        r.z[std::size_t(s)] = round_coordinate(site.z);
-    }
-    return r;
-}
-
 void set_bond_lengths(const NativePositions& r, std::span<Bond> bonds)
 {
     for (Bond& bond : bonds)
         bond.r0 = norm(sub(at(r, bond.j), at(r, bond.i)));
 }
 
-void set_bend_angles(const NativePositions& r, std::span<Bend> bends)
+// Records of the bonded lists measured in blocks, side by side: each record
+// is measured alone.
+constexpr std::size_t records_per_block = 4096;
+
+template <class Record, class Measure>
+void measure_records(std::span<Record> records, int threads, Measure measure)
 {
-    for (Bend& bend : bends)
-        bend.theta0 = bend_angle(at(r, bend.i), at(r, bend.j), at(r, bend.k));
+    const std::size_t blocks = (records.size() + records_per_block - 1) / records_per_block;
+    run_in_order<char>(
+        blocks, blocks > 4 ? threads : 1, 2 * std::size_t(std::max(threads, 1)),
+        [&](std::size_t b, char&) {
+            const std::size_t last = std::min(records.size(), (b + 1) * records_per_block);
+            for (std::size_t n = b * records_per_block; n < last; ++n)
+                measure(records[n]);
+        },
+        [](std::size_t, char&) {});
+}
+
+void set_bend_angles(const NativePositions& r, std::span<Bend> bends, int threads)
+{
+    measure_records(bends, threads,
+                    [&r](Bend& bend) { bend.theta0 = bend_angle(at(r, bend.i), at(r, bend.j), at(r, bend.k)); });
 }
 
 // The phase is the native dihedral plus half a turn, so that the torsion
 // term is zero at the native angle.
-void set_torsion_phases(const NativePositions& r, std::span<Torsion> torsions)
+void set_torsion_phases(const NativePositions& r, std::span<Torsion> torsions, int threads)
 {
-    for (Torsion& t : torsions)
+    measure_records(torsions, threads, [&r](Torsion& t) {
         t.delta[0] = dihedral_angle(at(r, t.i), at(r, t.j), at(r, t.k), at(r, t.l)) + std::numbers::pi;
+    });
 }
 
 } // namespace
@@ -67,20 +70,48 @@ GolikParams golik_params(int model_version, int site_count)
     return g;
 }
 
+// The first `count` built sites rounded as the box's positions, so that the
+// reference values are those the energy terms measure; `nsite` entries each.
+NativePositions native_positions(const BuiltModel& built, int site_count, int nsite)
+{
+    const int count = std::min({site_count, nsite, int(built.site.size())});
+    NativePositions r;
+    allocate_table(r.x, std::size_t(nsite), "rx");
+    allocate_table(r.y, std::size_t(nsite), "ry");
+    allocate_table(r.z, std::size_t(nsite), "rz");
+    for (int s = 0; s < count; ++s) {
+        const BuiltSite& site = built.site[std::size_t(s)];
+        r.x[std::size_t(s)] = round_coordinate(site.x);
+        r.y[std::size_t(s)] = round_coordinate(site.y);
+        r.z[std::size_t(s)] = round_coordinate(site.z);
+    }
+    return r;
+}
+
 void setup_golik(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
-                 ContactTables& contacts, const Capacities& capacities)
+                 ContactTables& contacts, const Capacities& capacities, int threads)
 {
     contacts.golik = golik_params(model_version, built.nsite);
-    set_native_geometry(built, model_version, capacities, params, sys, contacts);
+    set_native_geometry(built, model_version, capacities, params, sys, contacts, threads);
+}
+
+void setup_golik(const NativePositions& r, int nbp, int nsite, int model_version, Parameters& params,
+                 SystemState& sys, ContactTables& contacts, const Capacities& capacities, int threads)
+{
+    contacts.golik = golik_params(model_version, nsite);
+    set_native_geometry(r, nbp, model_version, capacities, params, sys, contacts, threads);
 }
 
 void set_native_geometry(const BuiltModel& built, int model_version, const Capacities& capacities,
-                         Parameters& params, SystemState& sys, ContactTables& contacts)
+                         Parameters& params, SystemState& sys, ContactTables& contacts, int threads)
 {
-    const int nsite = sys.box.nsite;
-    const int count = std::min({contacts.golik.site_count, nsite, int(built.site.size())});
-    const NativePositions r = native_positions(built, count, nsite);
+    const NativePositions r = native_positions(built, contacts.golik.site_count, sys.box.nsite);
+    set_native_geometry(r, built.nbp, model_version, capacities, params, sys, contacts, threads);
+}
 
+void set_native_geometry(const NativePositions& r, int nbp, int model_version, const Capacities& capacities,
+                         Parameters& params, SystemState& sys, ContactTables& contacts, int threads)
+{
     // The contact stage reads the native bond lengths, not the other values.
     set_bond_lengths(r, {sys.bond.data(), bond_list(sys).size()});
 
@@ -88,13 +119,14 @@ void set_native_geometry(const BuiltModel& built, int model_version, const Capac
     in.sites = site_list(sys);
     in.bonds = bond_list(sys);
     in.bends = bend_list(sys);
-    in.nbp = built.nbp;
+    in.nbp = nbp;
     in.model_version = model_version;
     in.capacities = capacities;
+    in.threads = threads;
     read_dnagolik(r, in, params, sys.ljset, sys.table, contacts);
 
-    set_bend_angles(r, {sys.bend.data(), bend_list(sys).size()});
-    set_torsion_phases(r, {sys.tors.data(), torsion_list(sys).size()});
+    set_bend_angles(r, {sys.bend.data(), bend_list(sys).size()}, threads);
+    set_torsion_phases(r, {sys.tors.data(), torsion_list(sys).size()}, threads);
 }
 
 } // namespace quenlix

@@ -49,10 +49,12 @@ void set_up_energy(RunState& run)
     if (!settings.keep_structure)
         release_topology(run.built);
     setlj(run.sys.table);
-    setup_golik(run.built, settings.solution.model_version, run.params, run.sys, run.contacts, settings.capacities);
-    // The native positions are taken: the built sites are not read again.
+    // The native positions are taken first: the built sites are not read again.
+    const NativePositions r = native_positions(run.built, run.built.nsite, run.sys.box.nsite);
     if (!settings.keep_structure)
         release_sites(run.built);
+    setup_golik(r, run.built.nbp, run.built.nsite, settings.solution.model_version, run.params, run.sys,
+                run.contacts, settings.capacities, thread_count());
     build_nlist(site_list(run.sys), run.contacts, run.sys.table, settings.rlist, run.sys.nlist, settings.capacities);
 }
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -33,7 +35,7 @@ std::vector<double> coordinate(const RunState& run, double Atom::*field)
 }
 
 // The contact stage on the box, its sites at their own positions.
-void read_box(RunState& run, const Capacities& capacities = fixed_capacities)
+void read_box(RunState& run, const Capacities& capacities = fixed_capacities, int threads = 1)
 {
     const NativePositions r{coordinate(run, &Atom::x), coordinate(run, &Atom::y), coordinate(run, &Atom::z)};
     ContactInputs in;
@@ -43,6 +45,7 @@ void read_box(RunState& run, const Capacities& capacities = fixed_capacities)
     in.nbp = run.built.nbp;
     in.model_version = run.settings.solution.model_version;
     in.capacities = capacities;
+    in.threads = threads;
     read_dnagolik(r, in, run.params, run.sys.ljset, run.sys.table, run.contacts);
 }
 
@@ -399,6 +402,73 @@ TEST(ReadDnagolik, Model2009LimitEndToEnd)
         EXPECT_EQ(r.out.substr(r.out.size() - last.size()), last);
         for (const char* ext : {".crd", ".psf", ".pdb", ".allatom.pdb"})
             EXPECT_TRUE(file_exists(dir.file(std::string("seq") + ext))) << ext;
+    }
+}
+
+// The search in blocks on several threads keeps the double loop's order:
+// the same table, mean and pair table as on one thread, and the same message
+// where the array fills (at the end of a row, inside one, with the last
+// pair) or a bucket does.
+TEST(ReadDnagolik, SearchOnSeveralThreadsAsOnOne)
+{
+    struct Case {
+        const char* what;
+        std::function<RunState()> box;
+        Capacities capacities;
+        int status; // -1: the stage completes
+    };
+    auto duplex = [](int nbp, int model) {
+        return [nbp, model] {
+            RunState run = duplex_box(random_sequence(nbp, std::uint32_t(nbp)), model);
+            const NativePositions r{coordinate(run, &Atom::x), coordinate(run, &Atom::y), coordinate(run, &Atom::z)};
+            for (Bond& b : run.sys.bond)
+                b.r0 = std::sqrt((r.x[std::size_t(b.i)] - r.x[std::size_t(b.j)]) * (r.x[std::size_t(b.i)] - r.x[std::size_t(b.j)]) +
+                                 (r.y[std::size_t(b.i)] - r.y[std::size_t(b.j)]) * (r.y[std::size_t(b.i)] - r.y[std::size_t(b.j)]) +
+                                 (r.z[std::size_t(b.i)] - r.z[std::size_t(b.j)]) * (r.z[std::size_t(b.i)] - r.z[std::size_t(b.j)]));
+            return run;
+        };
+    };
+    auto bonds_to_last = [](int nsite, int from) {
+        auto bonds = star(0, from);
+        bonds.emplace_back(from, nsite - 1);
+        return bonds;
+    };
+    // The star of site 0 fills its hash bucket too: the array alone is fixed.
+    Capacities array_only = fixed_capacities;
+    array_only.fixed_hash_buckets = false;
+    const Case cases[] = {
+        {"3000 bp, model 2007", duplex(3000, 2007), fixed_capacities, -1},
+        {"3000 bp, model 2007, lifted", duplex(3000, 2007), unlimited_capacities, -1},
+        {"200 bp, model 2009: the array fills", duplex(200, 2009), fixed_capacities, 12},
+        {"200 bp, model 2009, lifted", duplex(200, 2009), unlimited_capacities, -1},
+        {"full at the end of row 0", [] { return bonded_chain(2001, star(0, 2000), 20); }, array_only, 12},
+        {"full inside row 0", [] { return bonded_chain(2100, star(0, 2000), 20); }, array_only, 12},
+        {"full with the very last pair", [bonds_to_last] { return bonded_chain(2001, bonds_to_last(2001, 1999), 20); },
+         array_only, -1},
+        {"a full bucket", [] { return bonded_chain(1500, star(0, 1400), 100); }, fixed_capacities, 12},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RunState one = c.box(), four = c.box();
+        const Failure f1 = failure_of([&] { read_box(one, c.capacities, 1); });
+        const Failure f4 = failure_of([&] { read_box(four, c.capacities, 4); });
+        EXPECT_EQ(f1.status, c.status) << f1.message;
+        EXPECT_EQ(f4.status, f1.status);
+        EXPECT_EQ(f4.message, f1.message);
+        if (f1.status != -1)
+            continue;
+        ASSERT_EQ(four.contacts.xintN, one.contacts.xintN);
+        ASSERT_GT(one.contacts.xintN, 0);
+        for (int e = 0; e < one.contacts.xintN; ++e) {
+            const ContactEntry& a = one.contacts.xint[std::size_t(e)];
+            const ContactEntry& b = four.contacts.xint[std::size_t(e)];
+            ASSERT_TRUE(a.first == b.first && a.second == b.second && a.kind == b.kind &&
+                        std::memcmp(&a.sigma, &b.sigma, sizeof a.sigma) == 0)
+                << "entry " << e;
+        }
+        EXPECT_EQ(std::memcmp(&four.contacts.golik.mean_contact_distance, &one.contacts.golik.mean_contact_distance,
+                              sizeof(double)),
+                  0);
     }
 }
 

@@ -1,0 +1,75 @@
+// The tree of boxes over runs of consecutive sites.
+#include "core/site_tree.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quenlix {
+
+namespace {
+
+void add_site(SiteBox& b, double x, double y, double z)
+{
+    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
+        b.everywhere = true;
+    const double p[3] = {x, y, z};
+    for (int a = 0; a < 3; ++a) {
+        if (b.empty || p[a] < b.lo[a])
+            b.lo[a] = p[a];
+        if (b.empty || p[a] > b.hi[a])
+            b.hi[a] = p[a];
+    }
+    b.empty = false;
+}
+
+void add_box(SiteBox& b, const SiteBox& c)
+{
+    if (c.empty)
+        return;
+    b.everywhere = b.everywhere || c.everywhere;
+    for (int a = 0; a < 3; ++a) {
+        if (b.empty || c.lo[a] < b.lo[a])
+            b.lo[a] = c.lo[a];
+        if (b.empty || c.hi[a] > b.hi[a])
+            b.hi[a] = c.hi[a];
+    }
+    b.empty = false;
+}
+
+} // namespace
+
+void build_site_tree(SiteTree& tree, const std::vector<double>& x, const std::vector<double>& y,
+                     const std::vector<double>& z, const std::vector<int>& sites, bool all)
+{
+    tree.site.clear();
+    if (all) {
+        tree.site.resize(x.size());
+        for (std::size_t s = 0; s < x.size(); ++s)
+            tree.site[s] = int(s);
+    } else {
+        tree.site = sites;
+    }
+    const std::size_t n = tree.site.size();
+    tree.x.resize(n);
+    tree.y.resize(n);
+    tree.z.resize(n);
+    for (std::size_t e = 0; e < n; ++e) {
+        const std::size_t s = std::size_t(tree.site[e]);
+        tree.x[e] = x[s];
+        tree.y[e] = y[s];
+        tree.z[e] = z[s];
+    }
+    const std::size_t leaves = std::max<std::size_t>(1, (n + SiteTree::leaf_size - 1) / SiteTree::leaf_size);
+    tree.first_leaf = 1;
+    while (tree.first_leaf < leaves)
+        tree.first_leaf *= 2;
+    tree.box.assign(2 * tree.first_leaf, SiteBox{});
+    for (std::size_t e = 0; e < n; ++e)
+        add_site(tree.box[tree.first_leaf + e / SiteTree::leaf_size], tree.x[e], tree.y[e], tree.z[e]);
+    for (std::size_t node = tree.first_leaf; node-- > 1;) {
+        add_box(tree.box[node], tree.box[2 * node]);
+        add_box(tree.box[node], tree.box[2 * node + 1]);
+    }
+}
+
+} // namespace quenlix
