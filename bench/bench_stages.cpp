@@ -1,6 +1,6 @@
 // Times the stages of one run in-process: build, the structure files (on
-// QUENLIX_THREADS threads, default every core),
-// parameter set-up, native contacts, neighbour list, energy.
+// QUENLIX_THREADS threads, default every core), the set-up up to the native
+// contacts, and the neighbour check with the energy terms.
 //
 //   quenlix-bench-stages SEQFILE T N MODEL   (in a directory holding coarse_grain.param)
 #include <sys/resource.h>
@@ -65,29 +65,15 @@ int main(int argc, char** argv)
     quenlix::write_structure_files(run.built, run.settings.filename, quenlix::thread_count());
     report("structure files", seconds_since(t0));
 
+    // The set-up and the energy as quenlix runs them, which lets the built
+    // model go once the set-up has taken it.
     t0 = clock_type::now();
-    run.settings.rcut = 50.0;
-    run.settings.rlist = 52.0;
-    quenlix::reset_energy(run.energy);
-    run.params = quenlix::read_parameters(run.settings.parfile);
-    quenlix::setup_system(run.built, run.params, run.settings.rcut, run.sys);
-    quenlix::release_topology(run.built); // as quenlix lets them go
-    quenlix::setlj(run.sys.table);
-    report("parameter set-up", seconds_since(t0));
+    run.settings.keep_structure = false;
+    quenlix::set_up_contacts(run);
+    report("set-up and contacts", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::setup_golik(run.built, run.settings.solution.model_version, run.params, run.sys, run.contacts,
-                         quenlix::fixed_capacities, quenlix::thread_count());
-    quenlix::release_sites(run.built);
-    report("native contacts", seconds_since(t0));
-
-    t0 = clock_type::now();
-    quenlix::build_nlist(quenlix::site_list(run.sys), run.contacts, run.sys.table, run.settings.rlist, run.sys.nlist);
-    report("neighbour list", seconds_since(t0));
-
-    t0 = clock_type::now();
-    quenlix::compute_energy(run.sys, run.contacts.golik.epsilon, run.settings.solution, run.energy);
-    quenlix::sum_energy(run.energy);
+    quenlix::evaluate_set_up_energy(run);
     report("energy", seconds_since(t0));
 
     std::printf("%-22s %10.3f\n", "total", total);

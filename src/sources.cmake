@@ -22,6 +22,7 @@ set(QUENLIX_CORE_SOURCES
   src/energy/build_nlist.cpp
   src/energy/energy_accounting.cpp
   src/energy/nonbonded_energy.cpp
+  src/energy/nonbonded_native.cpp
   src/energy/solution.cpp
   src/energy/torsion_energy.cpp
   src/export/allatom_model.cpp

@@ -16,6 +16,7 @@ set(QUENLIX_TEST_SOURCES
   tests/energy/build_nlist_test.cpp
   tests/energy/energy_accounting_test.cpp
   tests/energy/nonbonded_energy_test.cpp
+  tests/energy/nonbonded_native_test.cpp
   tests/energy/torsion_energy_test.cpp
   tests/export/allatom_model_test.cpp
   tests/export/coarse_grain_model_test.cpp

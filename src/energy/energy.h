@@ -116,11 +116,47 @@ SolutionPairs solution_pairs(const NonbondedInputs& in);
 // exponential per charged pair.
 NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solution& conditions,
                                        const NonbondedSums& fixed);
+// What the non-bonded terms at the native positions read: the sites at the
+// positions the contact table was found at, their records, the contact
+// table, the pair table, the radii, the energy unit and the solution.
+struct NativeNonbondedInputs {
+    std::span<const Atom> sites;
+    std::span<const SiteParams> pott;
+    std::span<const Residue> residue;
+    std::span<const MolType> mol;
+    const ContactTables& contacts;
+    std::span<const LjPair> ljset;      // ljset_size x ljset_size
+    double rc2 = 0;                     // Å², square of the cut-off
+    double rlist = 0;                   // Å, the neighbour-list radius
+    double epsilon = 0;                 // kJ/mol
+    Solution solution;
+    Capacities capacities;              // the neighbour list's: fixed_neighbor_count
+    int threads = 1;                    // threads the sums may use; the result is that of one
+    bool list_solution_pairs = false;   // also list the pairs of the solution terms
+};
+
+struct NativeNonbonded {
+    NonbondedSums sums;
+    SolutionPairs pairs; // with list_solution_pairs
+};
+
+// True when the contact table's entries are strictly in pair order, each
+// (first, second) with first < second < the site count: the shape the
+// contact set-up files, which nonbonded_native needs.
+bool native_pass_applies(const NativeNonbondedInputs& in);
+// The neighbour list's check and the non-bonded terms of build_nlist and
+// nonbonded_energy at these positions, bit for bit, with the list's failure
+// (status 5) where it has it, and, when asked, the pairs of solution_pairs;
+// without making the neighbour list. Needs native_pass_applies.
+NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in);
+
 // The six non-bonded fields of an energy record, out and back in.
 NonbondedSums nonbonded_part(const BoxEnergy& e);
 void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb);
 
 void reset_energy(BoxEnergy& e);
+// The three bonded terms of the box's tables into `e`.
+void compute_bonded_energy(const SystemState& sys, double epsilon, int model_version, BoxEnergy& e);
 // Every term of the box's tables into `e`: the bonded terms, then the
 // non-bonded ones, with the energy unit `epsilon` (kJ/mol) under `solution`.
 void compute_energy(const SystemState& sys, double epsilon, const Solution& solution, BoxEnergy& e);

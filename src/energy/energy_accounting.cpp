@@ -5,12 +5,17 @@ namespace quenlix {
 
 void reset_energy(BoxEnergy& e) { e = BoxEnergy{}; }
 
-void compute_energy(const SystemState& sys, double epsilon, const Solution& solution, BoxEnergy& e)
+void compute_bonded_energy(const SystemState& sys, double epsilon, int model_version, BoxEnergy& e)
 {
     const std::span<const Atom> sites = site_list(sys);
     e.e_bond = bond_energy(bond_list(sys), sites, epsilon);
-    e.e_bend = bend_energy(bend_list(sys), sites, epsilon, solution.model_version);
-    e.e_torsion = torsion_energy(torsion_list(sys), sites, epsilon, solution.model_version);
+    e.e_bend = bend_energy(bend_list(sys), sites, epsilon, model_version);
+    e.e_torsion = torsion_energy(torsion_list(sys), sites, epsilon, model_version);
+}
+
+void compute_energy(const SystemState& sys, double epsilon, const Solution& solution, BoxEnergy& e)
+{
+    compute_bonded_energy(sys, epsilon, solution.model_version, e);
     set_nonbonded_part(e, nonbonded_energy(nonbonded_inputs(sys, epsilon, solution)));
 }
 

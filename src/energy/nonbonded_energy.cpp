@@ -12,55 +12,11 @@
 #include "core/fail.h"
 #include "energy/energy.h"
 #include "energy/model_constants.h"
+#include "energy/pair_terms.h"
 
 namespace quenlix {
 
 namespace {
-
-double nonbonded_total(const NonbondedSums& s)
-{
-    return s.e_solvent + (s.e_electrostatic + (s.e_base_pairing + (s.e_excluded_volume + s.e_stacking)));
-}
-
-// Shape of the solvent-induced well at r Å: zero far out, -1 at its position.
-double solvent_shape(double r)
-{
-    double R = std::exp(-solvent_alpha * (r - solvent_r0));
-    return (1.0 - R) * (1.0 - R) - 1.0;
-}
-
-// The residue count of the shorter of the strands of sites j and k.
-double shorter_strand(const NonbondedInputs& in, const Atom& aj, const Atom& ak)
-{
-    int nj = in.mol[std::size_t(in.residue[std::size_t(aj.resid)].imol)].nres;
-    int nk = in.mol[std::size_t(in.residue[std::size_t(ak.resid)].imol)].nres;
-    return double(std::min(nj, nk));
-}
-
-// The terms of a pair within the cut-off that depend on the solution, by its
-// contact kind x and the kind of its pair type: a bonded pair and a native
-// contact without electrostatics carry none; under model 2009 the
-// solvent-induced term takes the place of the short-range term of a
-// sugar-sugar pair type that is neither a native contact nor a distant sugar
-// pair of one strand.
-struct SolutionTerms {
-    bool electrostatics = false; // if the charge product is not 0
-    bool solvent = false;
-};
-
-SolutionTerms solution_terms_of(int x, int kind, bool model_2009)
-{
-    SolutionTerms t;
-    t.electrostatics = x != contact_bonded && x != contact_native_no_elec;
-    t.solvent = x != contact_native && x != contact_bonded && x != contact_native_no_elec && x != contact_sugar_far &&
-                kind == contact_sugar_solvent && model_2009;
-    return t;
-}
-
-double charge_product(std::span<const SiteParams> pott, int j, int k)
-{
-    return pott[std::size_t(j)].charge * pott[std::size_t(k)].charge * coulomb_factor;
-}
 
 // One pass over the neighbour list, every term.
 NonbondedSums nonbonded_pass(const NonbondedInputs& in)
@@ -71,47 +27,10 @@ NonbondedSums nonbonded_pass(const NonbondedInputs& in)
     const NeighborList& nl = in.nlist;
     const int nsite = int(atom.size());
     const double rc2 = in.rc2;
-    const bool model_2009 = cond.model_version == 2009;
-
-    const double eps = in.epsilon;
-    const double eps_at = pairing_epsilon_at(eps, cond.model_version);
-    const double eps_gc = pairing_epsilon_gc(eps, cond.model_version);
-    const double eps_sol = solvent_epsilon(cond.model_version, eps);
-    const double fsalt = salt_factor(cond.model_version, cond.salt_molar);
-    const double inv_rc2 = 1.0 / rc2;
-    const double kappa = 1.0 / cond.debye_length; // 1/Å
+    const PairConstants pc = pair_constants(in.epsilon, cond, rc2);
 
     double stack = 0, shift = 0, bp = 0, exvol = 0, elec = 0, solv = 0;
     std::size_t native = 0; // next entry of nl.sig
-
-    // Lennard-Jones 12-6 with its minimum -eps at 2^(1/6) sigma.
-    auto native_lj = [&](double sigma, double r2) {
-        double s2 = sigma * sigma;
-        double q = s2 / r2;
-        double u = q * q * q;
-        double qc = s2 * inv_rc2;
-        double w = qc * qc * qc;
-        stack += 4.0 * eps * (u * u - u);
-        shift += 4.0 * eps * (w * w - w);
-    };
-    // 12-10 well of depth eps_bp at r = sigma, shifted to zero at the cut-off.
-    auto base_pairing = [&](double s2, double eps_bp, double r2) {
-        double x2 = s2 / r2;
-        double x6 = x2 * x2 * x2;
-        double x12 = x6 * x6;
-        double x10 = x12 / x2;
-        double y2 = s2 * inv_rc2;
-        double y6 = y2 * y2 * y2;
-        double y12 = y6 * y6;
-        double y10 = y12 / y2;
-        bp += 4.0 * eps_bp * (5.0 * x12 - 6.0 * x10) - 4.0 * eps_bp * (5.0 * y12 - 6.0 * y10);
-    };
-    // Repulsive part of a 12-6 potential, raised by eps so it is zero at its reach.
-    auto repulsion = [&](double s2, double r2) {
-        double q = s2 / r2;
-        double u = q * q * q;
-        exvol += 4.0 * eps * (u * u - u) + eps;
-    };
 
     for (int j = 0; j + 1 < nsite; ++j) {
         const Atom& aj = atom[std::size_t(j)];
@@ -133,32 +52,23 @@ NonbondedSums nonbonded_pass(const NonbondedInputs& in)
                 continue;
 
             const LjPair& p = ljset_at(in.ljset, aj.type, ak.type);
-            const SolutionTerms t = solution_terms_of(x, p.kind, model_2009);
-            switch (x) {
-            case contact_native:
-            case contact_native_no_elec:
-                native_lj(sigma, r2);
+            const SolutionTerms t = solution_terms_of(x, p.kind, pc.model_2009);
+            const ShortRange sr = short_range_of(pc, x, p, t, r2);
+            switch (sr.term) {
+            case ShortTerm::stacking: {
+                double add_stack, add_shift;
+                native_lj_terms(pc, sigma, r2, add_stack, add_shift);
+                stack += add_stack;
+                shift += add_shift;
                 break;
-            case contact_bonded:
+            }
+            case ShortTerm::base_pairing:
+                bp += base_pairing_term(pc, sr.s2, sr.eps_bp, r2);
                 break;
-            case contact_sugar_far:
-                if (r2 < p.cut2)
-                    repulsion(p.sigma * p.sigma, r2);
+            case ShortTerm::repulsion:
+                exvol += repulsion_term(pc, sr.s2, r2);
                 break;
-            default:
-                // Not in the contact table: the pair type decides.
-                if (p.kind == contact_pair_at) {
-                    base_pairing(sigma2_at, eps_at, r2);
-                } else if (p.kind == contact_pair_gc) {
-                    base_pairing(sigma2_gc, eps_gc, r2);
-                } else if (p.kind == contact_mismatch) {
-                    if (r2 < 1.0)
-                        repulsion(sigma2_contact, r2);
-                } else if (t.solvent) {
-                    // the solvent-induced term below
-                } else if (r2 < p.cut2) {
-                    repulsion(p.sigma * p.sigma, r2);
-                }
+            case ShortTerm::none:
                 break;
             }
 
@@ -168,11 +78,11 @@ NonbondedSums nonbonded_pass(const NonbondedInputs& in)
                 continue;
             double r = std::sqrt(r2);
             if (t.solvent) {
-                double S = fsalt * eps_sol * strand_length_factor(shorter_strand(in, aj, ak));
+                double S = pc.fsalt * pc.eps_sol * strand_length_factor(shorter_strand(in.residue, in.mol, aj, ak));
                 solv += S * solvent_shape(r);
             }
             if (charged)
-                elec += K / cond.dielectric * std::exp(-kappa * r) / r;
+                elec += electrostatic_term(K, pc.dielectric, pc.kappa, r);
         }
     }
 
@@ -220,7 +130,7 @@ void collect_solution_pairs(const NonbondedInputs& in, SolutionPairs& out)
             double r = std::sqrt(r2);
             if (t.solvent)
                 out.solvent.push_back(
-                    SolventPair{strand_length_factor(shorter_strand(in, aj, ak)), solvent_shape(r)});
+                    SolventPair{strand_length_factor(shorter_strand(in.residue, in.mol, aj, ak)), solvent_shape(r)});
             if (charged)
                 out.charged.push_back(ChargedPair{r, K});
         }
@@ -275,7 +185,7 @@ NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solutio
     }
     double elec = 0;
     for (const ChargedPair& p : pairs.charged)
-        elec += p.K / dielectric * std::exp(-kappa * p.r) / p.r;
+        elec += electrostatic_term(p.K, dielectric, kappa, p.r);
 
     NonbondedSums sums = fixed;
     sums.e_electrostatic = elec;

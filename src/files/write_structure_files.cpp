@@ -19,6 +19,10 @@ namespace {
 // faster than threads start.
 constexpr int least_sites_for_threads = 2048;
 
+// The one writing thread is the limit beyond a few formatting threads: more
+// of them only take cores from it.
+constexpr int most_threads = 6;
+
 // Pieces formatted ahead of the writer, per thread: enough to keep the
 // threads busy while the writer writes, few enough to hold little memory.
 constexpr std::size_t pieces_ahead_per_thread = 2;
@@ -138,7 +142,7 @@ bool write_structure_files(const BuiltModel& model, const std::string& base, int
         {base + ".allatom.pdb", allatom_pieces(model, sizes)},
     };
     const std::vector<bool> written =
-        write_pieced_files(model, files, model.nsite >= least_sites_for_threads ? threads : 1);
+        write_pieced_files(model, files, model.nsite >= least_sites_for_threads ? std::min(threads, most_threads) : 1);
     return std::all_of(written.begin(), written.end(), [](bool w) { return w; });
 }
 

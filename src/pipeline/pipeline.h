@@ -24,13 +24,20 @@ void build_structure(RunState& run);
 bool build_and_write(RunState& run);
 
 // Everything after the build up to the neighbour list: rcut and rlist, the
-// energy record, the parameter file, the system, the contact hash table, the
-// native contacts and the neighbour list, under run.settings.capacities;
-// without run.settings.keep_structure the built model's bonded lists go once
-// the system has its own, its sites once the native positions are taken.
+// energy record, the parameter file, the system, the contact hash table and
+// the native contacts, under run.settings.capacities; without
+// run.settings.keep_structure the built model's bonded lists go once the
+// system has its own, its sites once the native positions are taken.
+void set_up_contacts(RunState& run);
+// set_up_contacts, then the neighbour list.
 void set_up_energy(RunState& run);
-// set_up_energy, then the energy terms and their total; nbfix_prop is
-// released after them.
+// After set_up_contacts, the energy terms and their total: those of
+// set_up_energy and compute_energy, found without the neighbour list (it is
+// made only for a contact table of another shape than the set-up's); with
+// run.settings.list_solution_pairs the pairs of the solution terms go to
+// run.solution_pairs.
+void evaluate_set_up_energy(RunState& run);
+// set_up_contacts, then evaluate_set_up_energy; nbfix_prop is released after them.
 void set_up_and_evaluate_energy(RunState& run);
 
 // What makes a temperature (K) or a salt (mM) look given in another unit, or

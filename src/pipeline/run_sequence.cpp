@@ -2,6 +2,7 @@
 // set-up and evaluation of its energy.
 #include <string>
 #include <utility>
+#include <utility>
 
 #include "builder/builder.h"
 #include "core/threads.h"
@@ -37,7 +38,7 @@ bool build_and_write(RunState& run)
     return write_structure_files(run.built, run.settings.filename, thread_count());
 }
 
-void set_up_energy(RunState& run)
+void set_up_contacts(RunState& run)
 {
     RunSettings& settings = run.settings;
     settings.rcut = 50.0;
@@ -55,14 +56,62 @@ void set_up_energy(RunState& run)
         release_sites(run.built);
     setup_golik(r, run.built.nbp, run.built.nsite, settings.solution.model_version, run.params, run.sys,
                 run.contacts, settings.capacities, thread_count());
+}
+
+void set_up_energy(RunState& run)
+{
+    set_up_contacts(run);
+    const RunSettings& settings = run.settings;
     build_nlist(site_list(run.sys), run.contacts, run.sys.table, settings.rlist, run.sys.nlist, settings.capacities);
+}
+
+// At the native positions the neighbour list's check and every non-bonded
+// term come from the native passes, without the list; a contact table of
+// another shape takes the list.
+void evaluate_set_up_energy(RunState& run)
+{
+    const RunSettings& settings = run.settings;
+    const SystemState& sys = run.sys;
+    const double epsilon = run.contacts.golik.epsilon;
+    const NativeNonbondedInputs in{.sites = site_list(sys),
+                                   .pott = sys.pott,
+                                   .residue = sys.residue,
+                                   .mol = sys.mol,
+                                   .contacts = run.contacts,
+                                   .ljset = sys.ljset,
+                                   .rc2 = sys.box.rc2,
+                                   .rlist = settings.rlist,
+                                   .epsilon = epsilon,
+                                   .solution = settings.solution,
+                                   .capacities = settings.capacities,
+                                   .threads = thread_count(),
+                                   .list_solution_pairs = settings.list_solution_pairs};
+    if (native_pass_applies(in)) {
+        // The contact hash table and the neighbour list's counters are for
+        // the lists of other positions (the companions' frames).
+        if (!settings.keep_structure) {
+            std::vector<HashBucket>().swap(run.sys.table);
+            std::vector<int>().swap(run.sys.nlist.count);
+            std::vector<std::size_t>().swap(run.sys.nlist.start);
+        }
+        NativeNonbonded nb = nonbonded_native(in);
+        compute_bonded_energy(sys, epsilon, settings.solution.model_version, run.energy);
+        set_nonbonded_part(run.energy, nb.sums);
+        run.solution_pairs = std::move(nb.pairs);
+    } else {
+        build_nlist(site_list(run.sys), run.contacts, run.sys.table, settings.rlist, run.sys.nlist,
+                    settings.capacities);
+        compute_energy(sys, epsilon, settings.solution, run.energy);
+        if (settings.list_solution_pairs)
+            run.solution_pairs = solution_pairs(nonbonded_inputs(sys, epsilon, settings.solution));
+    }
+    sum_energy(run.energy);
 }
 
 void set_up_and_evaluate_energy(RunState& run)
 {
-    set_up_energy(run);
-    compute_energy(run.sys, run.contacts.golik.epsilon, run.settings.solution, run.energy);
-    sum_energy(run.energy);
+    set_up_contacts(run);
+    evaluate_set_up_energy(run);
 
     run.params.nbfix_prop.clear();
     run.params.nbfix_prop.shrink_to_fit();

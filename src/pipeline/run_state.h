@@ -17,6 +17,7 @@ struct RunState {
     SystemState sys;
     ContactTables contacts;
     BoxEnergy energy;
+    SolutionPairs solution_pairs; // with settings.list_solution_pairs
 };
 
 } // namespace quenlix

@@ -38,9 +38,13 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
     // solution does not change.
     const BoxEnergy& full = run.energy;
     const NonbondedSums fixed = nonbonded_part(full);
-    // Only the pairs that carry a solution-dependent term are visited per condition.
-    const SolutionPairs pairs =
-        solution_pairs(nonbonded_inputs(run.sys, run.contacts.golik.epsilon, run.settings.solution));
+    // Only the pairs that carry a solution-dependent term are visited per
+    // condition: those the set-up listed, or those of its neighbour list.
+    const SolutionPairs listed =
+        run.settings.list_solution_pairs
+            ? SolutionPairs{}
+            : solution_pairs(nonbonded_inputs(run.sys, run.contacts.golik.epsilon, run.settings.solution));
+    const SolutionPairs& pairs = run.settings.list_solution_pairs ? run.solution_pairs : listed;
 
     const std::size_t total = rows.size();
     const std::size_t per_row = pairs.charged.size() + pairs.solvent.size() + 1;

@@ -18,6 +18,9 @@ void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
     s.parfile = options.param;
     s.solution = first.solution;
     s.capacities = unlimited_capacities;
+    // Without frames the conditions are evaluated from the pairs of the
+    // solution terms, listed by the set-up.
+    s.list_solution_pairs = options.coordinates.empty();
 
     // The sweep reads FASTA records as the companions do; the built duplex
     // and its files are then quenlix's. A bad coordinates file is found only

@@ -82,7 +82,8 @@ void write_sweep_structures(const RunState& run);
 
 // Fills the energy of every row: the electrostatic and solvent-induced terms
 // are evaluated again per condition over the pairs that carry them, listed
-// once; the others come from run.energy.
+// once (by the set-up, with run.settings.list_solution_pairs, else from its
+// neighbour list); the others come from run.energy.
 // With `show_progress`, a progress line is kept on standard error.
 void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress);
 

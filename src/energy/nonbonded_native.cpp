@@ -1,0 +1,376 @@
+// nonbonded_native: the neighbour check and every non-bonded term at the
+// positions the contact table was found at, without a neighbour list. Each
+// sum gathers its pairs in the order of the list (by first site, then second)
+// but only among the sites that can add to it, so the far pairs that add to
+// no sum are never met: the excluded volume reaches as far as the widest
+// repulsion, the electrostatics pair charged sites, the base pairing the bases,
+// the solvent-induced term the sugars, and the stacking is the native
+// entries themselves. The sums are cut into blocks of sites evaluated side
+// by side; the values are added block after block, as one pass adds them.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <new>
+#include <set>
+#include <vector>
+
+#include "core/cell_grid.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "core/site_tree.h"
+#include "core/threads.h"
+#include "energy/energy.h"
+#include "energy/pair_terms.h"
+
+namespace quenlix {
+
+namespace {
+
+constexpr std::size_t sites_per_block = 512;
+
+enum class Sum { stacking, excluded_volume, electrostatic, base_pairing, solvent };
+
+// The sites that can add to one sum and the tree of their native positions.
+struct SumSites {
+    Sum sum = Sum::excluded_volume;
+    SiteTree tree;
+    double reach2 = 0; // Å²: only pairs closer than this add to the sum
+};
+
+// What every block reads.
+struct NativeWork {
+    const NativeNonbondedInputs& in;
+    PairConstants pc;
+    std::vector<int> entry_start; // per site + 1: the first contact entry of each site
+    double rlist2 = 0;            // Å²
+};
+
+// The contact kind of the listed pair (i, k), as the neighbour list tags it,
+// with the entry cursor of site i moved up to k; the entry, if any, in `entry`.
+int tag_of(const NativeWork& w, int i, int k, std::size_t& cursor, std::size_t end, const ContactEntry*& entry)
+{
+    const std::vector<ContactEntry>& xint = w.in.contacts.xint;
+    while (cursor < end && xint[cursor].second < k)
+        ++cursor;
+    if (cursor < end && xint[cursor].second == k) {
+        entry = &xint[cursor];
+        return xint[cursor].kind;
+    }
+    entry = nullptr;
+    if (!w.in.contacts.distant_sugars_by_rule)
+        return contact_none;
+    const Atom& a = w.in.sites[std::size_t(i)];
+    const Atom& b = w.in.sites[std::size_t(k)];
+    return unlisted_kind(w.in.contacts, a.type, b.type, a.imol, b.imol);
+}
+
+// What a block adds to its sum, value by value, and the pairs it lists for
+// the solution terms.
+struct BlockValues {
+    std::vector<double> value;
+    std::vector<double> shift; // stacking only: the cut-off values
+    std::vector<ChargedPair> charged;
+    std::vector<SolventPair> solvent;
+};
+
+void sum_block(const NativeWork& w, const SumSites& ss, std::size_t first, std::size_t last, BlockValues& out)
+{
+    out.value.clear();
+    out.shift.clear();
+    out.charged.clear();
+    out.solvent.clear();
+    const NativeNonbondedInputs& in = w.in;
+    const std::span<const Atom> atom = in.sites;
+    const double rc2 = in.rc2;
+    const double reach2 = std::min(ss.reach2, w.rlist2);
+    const SiteTree& tree = ss.tree;
+    for (std::size_t q = first; q < last; ++q) {
+        const int j = tree.site[q];
+        const Atom& aj = atom[std::size_t(j)];
+        std::size_t cursor = std::size_t(w.entry_start[std::size_t(j)]);
+        const std::size_t end = std::size_t(w.entry_start[std::size_t(j) + 1]);
+        for_each_entry_near(tree, tree.x[q], tree.y[q], tree.z[q], reach2, q + 1, [&](std::size_t e) {
+            const int k = tree.site[e];
+            const Atom& ak = atom[std::size_t(k)];
+            double dx = aj.x - ak.x;
+            double dy = aj.y - ak.y;
+            double dz = aj.z - ak.z;
+            double r2 = dx * dx + dy * dy + dz * dz;
+            // Listed, within the cut-off, and within the sum's reach.
+            if (!(r2 < w.rlist2) || r2 > rc2 || !(r2 < ss.reach2))
+                return;
+            const ContactEntry* entry = nullptr;
+            const int x = tag_of(w, j, k, cursor, end, entry);
+            const LjPair& p = ljset_at(in.ljset, aj.type, ak.type);
+            const SolutionTerms t = solution_terms_of(x, p.kind, w.pc.model_2009);
+            switch (ss.sum) {
+            case Sum::excluded_volume: {
+                const ShortRange sr = short_range_of(w.pc, x, p, t, r2);
+                if (sr.term == ShortTerm::repulsion)
+                    out.value.push_back(repulsion_term(w.pc, sr.s2, r2));
+                break;
+            }
+            case Sum::base_pairing: {
+                const ShortRange sr = short_range_of(w.pc, x, p, t, r2);
+                if (sr.term == ShortTerm::base_pairing)
+                    out.value.push_back(base_pairing_term(w.pc, sr.s2, sr.eps_bp, r2));
+                break;
+            }
+            case Sum::electrostatic: {
+                double K = charge_product(in.pott, j, k);
+                if (!(t.electrostatics && K != 0.0))
+                    break;
+                double r = std::sqrt(r2);
+                out.value.push_back(electrostatic_term(K, w.pc.dielectric, w.pc.kappa, r));
+                if (in.list_solution_pairs)
+                    out.charged.push_back(ChargedPair{r, K});
+                break;
+            }
+            case Sum::solvent: {
+                if (!t.solvent)
+                    break;
+                double r = std::sqrt(r2);
+                const double factor = strand_length_factor(shorter_strand(in.residue, in.mol, aj, ak));
+                double S = w.pc.fsalt * w.pc.eps_sol * factor;
+                const double shape = solvent_shape(r);
+                out.value.push_back(S * shape);
+                if (in.list_solution_pairs)
+                    out.solvent.push_back(SolventPair{factor, shape});
+                break;
+            }
+            case Sum::stacking:
+                break;
+            }
+        });
+    }
+}
+
+// The stacking of the native entries, in table order: the pairs the list
+// holds (closer than the list radius) within the cut-off.
+void stacking_values(const NativeWork& w, BlockValues& out)
+{
+    const std::span<const Atom> atom = w.in.sites;
+    const std::vector<ContactEntry>& xint = w.in.contacts.xint;
+    for (int c = 0; c < w.in.contacts.xintN; ++c) {
+        const ContactEntry& e = xint[std::size_t(c)];
+        if (!is_native_contact(e.kind))
+            continue;
+        const Atom& aj = atom[std::size_t(e.first)];
+        const Atom& ak = atom[std::size_t(e.second)];
+        double dx = aj.x - ak.x;
+        double dy = aj.y - ak.y;
+        double dz = aj.z - ak.z;
+        double r2 = dx * dx + dy * dy + dz * dz;
+        if (!(r2 < w.rlist2) || r2 > w.in.rc2)
+            continue;
+        double stack, shift;
+        native_lj_terms(w.pc, e.sigma, r2, stack, shift);
+        out.value.push_back(stack);
+        out.shift.push_back(shift);
+    }
+}
+
+// The neighbour list's capacity: no site has more than max_num_neighbors
+// partners of higher index within the list radius. The sites around each
+// cell of a grid bound the partners of its sites; only the sites of cells
+// whose bound passes the capacity are counted one by one.
+void check_neighbour_counts(const NativeWork& w, const std::vector<double>& x, const std::vector<double>& y,
+                            const std::vector<double>& z, const SiteTree& all)
+{
+    const double rlist = std::sqrt(w.rlist2);
+    CellGrid grid;
+    build_cell_grid(grid, x, y, z, rlist);
+    const std::size_t cells = grid.cell_start.size() - 1;
+    for (std::size_t c = 0; c < cells; ++c) {
+        long long around = 0;
+        for (int a = grid.around_start[c]; a < grid.around_start[c + 1]; ++a) {
+            const std::size_t cell = std::size_t(grid.around[std::size_t(a)]);
+            around += grid.cell_start[cell + 1] - grid.cell_start[cell];
+        }
+        if (around <= max_num_neighbors)
+            continue;
+        for (int e = grid.cell_start[c]; e < grid.cell_start[c + 1]; ++e) {
+            const int i = grid.cell_sites[std::size_t(e)];
+            int m = 0;
+            for_each_entry_near(all, x[std::size_t(i)], y[std::size_t(i)], z[std::size_t(i)], w.rlist2,
+                                std::size_t(i) + 1, [&](std::size_t k) {
+                                    double dx = x[std::size_t(i)] - x[k];
+                                    double dy = y[std::size_t(i)] - y[k];
+                                    double dz = z[std::size_t(i)] - z[k];
+                                    if (dx * dx + dy * dy + dz * dz < w.rlist2)
+                                        ++m;
+                                });
+            // quenlix's text, naming the capacity as quenlix reports it.
+            if (m > max_num_neighbors)
+                fail(exit_neighbor_overflow,
+                     "The neighborlist array is too small.  Increase max_num_neighbors to at least %i in allocate "
+                     "or check your density!\n",
+                     max_num_neighbors + 1);
+        }
+    }
+}
+
+// The sites of types that have a pair record of `kinds` with a type present,
+// in either order.
+std::vector<int> sites_with_pair_kind(const NativeNonbondedInputs& in, const std::set<int>& types,
+                                      const std::set<int>& kinds)
+{
+    std::set<int> wanted;
+    for (int a : types)
+        for (int b : types)
+            if (kinds.count(ljset_at(in.ljset, a, b).kind)) {
+                wanted.insert(a);
+                wanted.insert(b);
+            }
+    std::vector<int> sites;
+    for (std::size_t s = 0; s < in.sites.size(); ++s)
+        if (wanted.count(in.sites[s].type))
+            sites.push_back(int(s));
+    return sites;
+}
+
+bool entries_in_pair_order(const ContactTables& contacts, int nsite)
+{
+    if (contacts.xintN < 0 || std::size_t(contacts.xintN) > contacts.xint.size())
+        return false;
+    for (int c = 0; c < contacts.xintN; ++c) {
+        const ContactEntry& e = contacts.xint[std::size_t(c)];
+        if (e.first < 0 || e.first >= e.second || e.second >= nsite)
+            return false;
+        if (c > 0) {
+            const ContactEntry& p = contacts.xint[std::size_t(c - 1)];
+            if (e.first < p.first || (e.first == p.first && e.second <= p.second))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool native_pass_applies(const NativeNonbondedInputs& in)
+{
+    return entries_in_pair_order(in.contacts, int(in.sites.size()));
+}
+
+NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in)
+{
+    NativeWork w{in, pair_constants(in.epsilon, in.solution, in.rc2), {}, in.rlist * in.rlist};
+    const int nsite = int(in.sites.size());
+    w.entry_start.assign(std::size_t(nsite) + 1, 0);
+    for (int c = 0; c < in.contacts.xintN; ++c)
+        ++w.entry_start[std::size_t(in.contacts.xint[std::size_t(c)].first) + 1];
+    for (int s = 0; s < nsite; ++s)
+        w.entry_start[std::size_t(s) + 1] += w.entry_start[std::size_t(s)];
+
+    const std::size_t count = std::size_t(std::max(nsite, 0));
+    std::vector<double> x(count), y(count), z(count);
+    std::set<int> types;
+    for (int s = 0; s < nsite; ++s) {
+        const Atom& a = in.sites[std::size_t(s)];
+        x[std::size_t(s)] = a.x;
+        y[std::size_t(s)] = a.y;
+        z[std::size_t(s)] = a.z;
+        types.insert(a.type);
+    }
+
+    // The sums and their sites. A repulsion reaches as far as the widest
+    // pair record of the types present, and the contact repulsion of
+    // mismatched bases 1 Å.
+    std::vector<SumSites> sums(4);
+    sums[0].sum = Sum::excluded_volume;
+    sums[0].reach2 = 1.0;
+    for (int a : types)
+        for (int b : types)
+            sums[0].reach2 = std::max(sums[0].reach2, ljset_at(in.ljset, a, b).cut2);
+    build_site_tree(sums[0].tree, x, y, z, {}, true);
+    // The tree of every site holds the positions in site order from here on.
+    std::vector<double>().swap(x);
+    std::vector<double>().swap(y);
+    std::vector<double>().swap(z);
+    const std::vector<double>& px = sums[0].tree.x;
+    const std::vector<double>& py = sums[0].tree.y;
+    const std::vector<double>& pz = sums[0].tree.z;
+    std::vector<int> charged;
+    for (int s = 0; s < nsite; ++s)
+        if (in.pott[std::size_t(s)].charge != 0.0)
+            charged.push_back(s);
+    sums[1].sum = Sum::electrostatic;
+    sums[1].reach2 = w.rlist2;
+    build_site_tree(sums[1].tree, px, py, pz, charged, false);
+    sums[2].sum = Sum::base_pairing;
+    sums[2].reach2 = w.rlist2;
+    build_site_tree(sums[2].tree, px, py, pz, sites_with_pair_kind(in, types, {contact_pair_at, contact_pair_gc}),
+                    false);
+    sums[3].sum = Sum::solvent;
+    sums[3].reach2 = w.rlist2;
+    build_site_tree(sums[3].tree, px, py, pz,
+                    w.pc.model_2009 ? sites_with_pair_kind(in, types, {contact_sugar_solvent}) : std::vector<int>{},
+                    false);
+
+    // Task 0 checks the neighbour counts, task 1 is the stacking; then the
+    // blocks of each sum in turn.
+    struct Task {
+        int sum = -1; // into sums; -1 for the first two tasks
+        std::size_t first = 0, last = 0;
+    };
+    std::vector<Task> tasks{{-1, 0, 0}, {-1, 1, 1}};
+    for (std::size_t n = 0; n < sums.size(); ++n)
+        for (std::size_t f = 0; f < sums[n].tree.site.size(); f += sites_per_block)
+            tasks.push_back({int(n), f, std::min(sums[n].tree.site.size(), f + sites_per_block)});
+
+    double stack = 0, shift = 0, exvol = 0, elec = 0, bp = 0, solv = 0;
+    NativeNonbonded result;
+    result.pairs.model_version = in.solution.model_version;
+    result.pairs.epsilon = in.epsilon;
+    const int threads = nsite >= 2048 ? in.threads : 1;
+    run_in_order<BlockValues>(
+        tasks.size(), threads, 2 * std::size_t(std::max(threads, 1)),
+        [&](std::size_t t, BlockValues& out) {
+            const Task& task = tasks[t];
+            if (task.sum >= 0) {
+                sum_block(w, sums[std::size_t(task.sum)], task.first, task.last, out);
+            } else if (task.first == 0) {
+                out = BlockValues{};
+                if (in.capacities.fixed_neighbor_count)
+                    check_neighbour_counts(w, px, py, pz, sums[0].tree);
+            } else {
+                out = BlockValues{};
+                stacking_values(w, out);
+            }
+        },
+        [&](std::size_t t, BlockValues& out) {
+            const Task& task = tasks[t];
+            if (task.sum < 0) {
+                for (std::size_t v = 0; v < out.value.size(); ++v) {
+                    stack += out.value[v];
+                    shift += out.shift[v];
+                }
+                return;
+            }
+            double& sum = sums[std::size_t(task.sum)].sum == Sum::excluded_volume ? exvol
+                          : sums[std::size_t(task.sum)].sum == Sum::electrostatic ? elec
+                          : sums[std::size_t(task.sum)].sum == Sum::base_pairing  ? bp
+                                                                                  : solv;
+            for (double v : out.value)
+                sum += v;
+            try {
+                result.pairs.charged.insert(result.pairs.charged.end(), out.charged.begin(), out.charged.end());
+                result.pairs.solvent.insert(result.pairs.solvent.end(), out.solvent.begin(), out.solvent.end());
+            } catch (const std::bad_alloc&) {
+                result.pairs = SolutionPairs{};
+                fail(exit_no_memory, "ERROR: cannot allocate memory for solution pairs\n");
+            }
+        });
+
+    NonbondedSums& s = result.sums;
+    s.e_stacking = stack - shift;
+    s.e_excluded_volume = exvol;
+    s.e_base_pairing = bp;
+    s.e_electrostatic = elec;
+    s.e_solvent = solv;
+    s.e_nonbonded = nonbonded_total(s);
+    return result;
+}
+
+} // namespace quenlix
