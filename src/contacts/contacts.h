@@ -145,7 +145,7 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
 // contact distance (types 190 and 195 keep their own, turned into a half
 // sigma), then the sigma, the reach of the plain repulsion and the kind of
 // every pair of declared types in the pair table.
-void set_pair_radii(double mean_contact_distance, int model_version, Parameters& params, std::vector<LjPair>& ljset);
+void set_pair_radii(double mean_contact_distance, int model_version, Parameters& params, ZeroedTable<LjPair>& ljset);
 
 // The found entries as the contact table (their storage taken over), with
 // 100 spare entries, each filed in the emptied hash table; with fixed
@@ -156,7 +156,7 @@ void file_contacts(FoundContacts found, const Capacities& capacities, ContactTab
 // The contact stage: classify the pairs of the native duplex (with the
 // contact cut-off of contacts.golik), set the pair radii and file the table;
 // the mean native distance goes to contacts.golik.
-void read_dnagolik(const NativePositions& r, const ContactInputs& in, Parameters& params, std::vector<LjPair>& ljset,
+void read_dnagolik(const NativePositions& r, const ContactInputs& in, Parameters& params, ZeroedTable<LjPair>& ljset,
                    std::vector<HashBucket>& table, ContactTables& contacts);
 
 // The model's native-structure record for a duplex of `site_count` sites.

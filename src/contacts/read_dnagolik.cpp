@@ -9,7 +9,7 @@
 
 namespace quenlix {
 
-void read_dnagolik(const NativePositions& r, const ContactInputs& in, Parameters& params, std::vector<LjPair>& ljset,
+void read_dnagolik(const NativePositions& r, const ContactInputs& in, Parameters& params, ZeroedTable<LjPair>& ljset,
                    std::vector<HashBucket>& table, ContactTables& contacts)
 {
     FoundContacts found = classify_contacts(r, in, contacts.golik.contact_cutoff);

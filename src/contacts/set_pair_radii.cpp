@@ -18,7 +18,7 @@ bool pair_slot(int t) { return t >= 0 && t < ljset_size; }
 
 } // namespace
 
-void set_pair_radii(double mean_contact_distance, int model_version, Parameters& params, std::vector<LjPair>& ljset)
+void set_pair_radii(double mean_contact_distance, int model_version, Parameters& params, ZeroedTable<LjPair>& ljset)
 {
     const int ntypes = std::min(params.ntypes, int(params.atom_type.size()));
     auto& half = params.lj_rmin_half[0];
@@ -36,8 +36,9 @@ void set_pair_radii(double mean_contact_distance, int model_version, Parameters&
             half[std::size_t(t)] = 0.5 * m;
     }
 
+    // A table too small for every pair of type numbers is made anew, all zero.
     if (ljset.size() < std::size_t(ljset_size) * ljset_size)
-        ljset.resize(std::size_t(ljset_size) * ljset_size);
+        ljset.make(std::size_t(ljset_size) * ljset_size);
     for (int na = 0; na < ntypes; ++na) {
         const int ta = params.atom_type[std::size_t(na)].type;
         for (int nt = 0; nt < ntypes; ++nt) {

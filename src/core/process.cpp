@@ -2,6 +2,7 @@
 #include "core/process.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,6 +13,12 @@ namespace quenlix {
 void prepare_process()
 {
     std::signal(SIGXFSZ, SIG_IGN);
+    // A stage's large tables go back to the system when it lets them go, so
+    // that the next stage's do not add to them: blocks of 256 KB and more are
+    // mapped and unmapped, never kept in the heap, and the threads of a run
+    // share two arenas instead of keeping one each.
+    ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    ::mallopt(M_ARENA_MAX, 2);
     // open returns the lowest free number, so filling 0, 1, 2 in turn puts
     // /dev/null exactly on the closed ones.
     for (int fd = 0; fd <= 2; ++fd) {

@@ -7,7 +7,8 @@ namespace quenlix {
 // that no file the run opens gets its number (the report would land in a
 // structure file) and writing to it still fails as it would on the closed
 // stream. SIGXFSZ is ignored, so that a file-size limit (ulimit -f) makes a
-// write fail and the writer reports it, instead of ending the process.
+// write fail and the writer reports it, instead of ending the process. Large
+// allocations are returned to the system when freed (see process.cpp).
 void prepare_process();
 
 } // namespace quenlix

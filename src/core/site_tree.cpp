@@ -10,30 +10,20 @@ namespace {
 
 void add_site(SiteBox& b, double x, double y, double z)
 {
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        b.everywhere = true;
     const double p[3] = {x, y, z};
+    const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
     for (int a = 0; a < 3; ++a) {
-        if (b.empty || p[a] < b.lo[a])
-            b.lo[a] = p[a];
-        if (b.empty || p[a] > b.hi[a])
-            b.hi[a] = p[a];
+        b.lo[a] = finite ? std::min(b.lo[a], p[a]) : -HUGE_VAL;
+        b.hi[a] = finite ? std::max(b.hi[a], p[a]) : HUGE_VAL;
     }
-    b.empty = false;
 }
 
 void add_box(SiteBox& b, const SiteBox& c)
 {
-    if (c.empty)
-        return;
-    b.everywhere = b.everywhere || c.everywhere;
     for (int a = 0; a < 3; ++a) {
-        if (b.empty || c.lo[a] < b.lo[a])
-            b.lo[a] = c.lo[a];
-        if (b.empty || c.hi[a] > b.hi[a])
-            b.hi[a] = c.hi[a];
+        b.lo[a] = std::min(b.lo[a], c.lo[a]);
+        b.hi[a] = std::max(b.hi[a], c.hi[a]);
     }
-    b.empty = false;
 }
 
 } // namespace
@@ -59,6 +49,12 @@ void build_site_tree(SiteTree& tree, const std::vector<double>& x, const std::ve
         tree.y[e] = y[s];
         tree.z[e] = z[s];
     }
+    set_tree_boxes(tree);
+}
+
+void set_tree_boxes(SiteTree& tree)
+{
+    const std::size_t n = tree.site.size();
     const std::size_t leaves = std::max<std::size_t>(1, (n + SiteTree::leaf_size - 1) / SiteTree::leaf_size);
     tree.first_leaf = 1;
     while (tree.first_leaf < leaves)

@@ -5,16 +5,18 @@
 // in a few steps, in index order, without sorting anything.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace quenlix {
 
+// The box of the sites below a node. Without a site it is empty (lo above
+// hi), and with a site whose coordinates are not all finite it is all of
+// space, so that it is never passed over.
 struct SiteBox {
-    double lo[3] = {0, 0, 0}; // Å, smallest x, y, z of the sites below
-    double hi[3] = {0, 0, 0}; // Å, largest
-    bool everywhere = false;  // a site below has a coordinate that is not finite: never passed over
-    bool empty = true;        // no site below
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};    // Å, smallest x, y, z of the sites below
+    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}; // Å, largest
 };
 
 // The entries of the tree are its sites in increasing index, `leaf_size` to
@@ -32,6 +34,8 @@ struct SiteTree {
 // when `sites` is empty and `all` is set.
 void build_site_tree(SiteTree& tree, const std::vector<double>& x, const std::vector<double>& y,
                      const std::vector<double>& z, const std::vector<int>& sites, bool all);
+// The boxes of a tree whose sites and positions are filled.
+void set_tree_boxes(SiteTree& tree);
 
 // Squared distance from (px, py, pz) to the box, rounded down far enough
 // that a site in the box is never closer than it says: each axis gives the
@@ -64,14 +68,12 @@ void for_each_entry_near(const SiteTree& tree, double px, double py, double pz, 
     while (depth > 0) {
         const std::size_t node = stack[--depth];
         const SiteBox& b = tree.box[node];
-        if (b.empty)
-            continue;
         // The entries under the node end where the leaves under node + 1 begin.
         const int shift = leaf_level - (63 - __builtin_clzll((unsigned long long)node));
         const std::size_t end = (((node + 1) << shift) - tree.first_leaf) * SiteTree::leaf_size;
         if (end <= first)
             continue;
-        if (!b.everywhere && box_distance2(b, px, py, pz) > r2)
+        if (box_distance2(b, px, py, pz) > r2)
             continue;
         if (node >= tree.first_leaf) {
             std::size_t e = (node - tree.first_leaf) * SiteTree::leaf_size;

@@ -91,14 +91,21 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
         return;
     if (window == 0)
         window = 1;
-    std::vector<Slot> slot(window);
     if (threads <= 1 || tasks == 1) {
+        Slot only{};
         for (std::size_t i = 0; i < tasks; ++i) {
-            produce(i, slot[0]);
-            consume(i, slot[0]);
+            produce(i, only);
+            consume(i, only);
         }
         return;
     }
+    // Each slot on cache lines of its own: the threads that fill two slots
+    // side by side do not write the same line.
+    struct alignas(64) Padded {
+        Slot slot{};
+    };
+    std::vector<Padded> padded(window);
+    auto slot_of = [&padded](std::size_t s) -> Slot& { return padded[s].slot; };
 
     detail::OrderedTasks state;
     state.tasks = tasks;
@@ -106,7 +113,7 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
     state.done.assign(window, 0);
     state.error.assign(window, nullptr);
 
-    auto help = [&state, &slot, &produce]() {
+    auto help = [&state, &slot_of, &produce]() {
         std::unique_lock<std::mutex> hold(state.lock);
         for (;;) {
             state.task_free.wait(hold, [&state] { return state.stop || state.may_take() || state.next >= state.tasks; });
@@ -117,7 +124,7 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
             hold.unlock();
             std::exception_ptr thrown;
             try {
-                produce(i, slot[s]);
+                produce(i, slot_of(s));
             } catch (...) {
                 thrown = std::current_exception();
             }
@@ -147,7 +154,7 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
         if (state.next == i) {
             ++state.next;
             hold.unlock();
-            produce(i, slot[s]);
+            produce(i, slot_of(s));
         } else {
             while (state.done[s] == 0) {
                 if (state.may_take()) {
@@ -156,7 +163,7 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
                     hold.unlock();
                     std::exception_ptr thrown;
                     try {
-                        produce(j, slot[t]);
+                        produce(j, slot_of(t));
                     } catch (...) {
                         thrown = std::current_exception();
                     }
@@ -174,7 +181,7 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
             if (thrown)
                 std::rethrow_exception(thrown);
         }
-        consume(i, slot[s]);
+        consume(i, slot_of(s));
         hold.lock();
         state.consumed = i + 1;
         hold.unlock();

@@ -26,7 +26,9 @@ namespace quenlix {
 
 namespace {
 
-constexpr std::size_t sites_per_block = 512;
+// Sites per block: blocks that keep few values each, so that those held
+// ahead of the adding thread take little memory.
+constexpr std::size_t sites_per_block = 128;
 
 enum class Sum { stacking, excluded_volume, electrostatic, base_pairing, solvent };
 
@@ -263,34 +265,36 @@ NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in)
     for (int s = 0; s < nsite; ++s)
         w.entry_start[std::size_t(s) + 1] += w.entry_start[std::size_t(s)];
 
+    // The tree of every site holds the positions in site order.
+    std::vector<SumSites> sums(4);
+    SiteTree& all = sums[0].tree;
     const std::size_t count = std::size_t(std::max(nsite, 0));
-    std::vector<double> x(count), y(count), z(count);
+    all.site.resize(count);
+    all.x.resize(count);
+    all.y.resize(count);
+    all.z.resize(count);
     std::set<int> types;
-    for (int s = 0; s < nsite; ++s) {
-        const Atom& a = in.sites[std::size_t(s)];
-        x[std::size_t(s)] = a.x;
-        y[std::size_t(s)] = a.y;
-        z[std::size_t(s)] = a.z;
+    for (std::size_t s = 0; s < count; ++s) {
+        const Atom& a = in.sites[s];
+        all.site[s] = int(s);
+        all.x[s] = a.x;
+        all.y[s] = a.y;
+        all.z[s] = a.z;
         types.insert(a.type);
     }
+    set_tree_boxes(all);
+    const std::vector<double>& px = all.x;
+    const std::vector<double>& py = all.y;
+    const std::vector<double>& pz = all.z;
 
     // The sums and their sites. A repulsion reaches as far as the widest
     // pair record of the types present, and the contact repulsion of
     // mismatched bases 1 Å.
-    std::vector<SumSites> sums(4);
     sums[0].sum = Sum::excluded_volume;
     sums[0].reach2 = 1.0;
     for (int a : types)
         for (int b : types)
             sums[0].reach2 = std::max(sums[0].reach2, ljset_at(in.ljset, a, b).cut2);
-    build_site_tree(sums[0].tree, x, y, z, {}, true);
-    // The tree of every site holds the positions in site order from here on.
-    std::vector<double>().swap(x);
-    std::vector<double>().swap(y);
-    std::vector<double>().swap(z);
-    const std::vector<double>& px = sums[0].tree.x;
-    const std::vector<double>& py = sums[0].tree.y;
-    const std::vector<double>& pz = sums[0].tree.z;
     std::vector<int> charged;
     for (int s = 0; s < nsite; ++s)
         if (in.pott[std::size_t(s)].charge != 0.0)

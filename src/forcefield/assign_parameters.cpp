@@ -1,7 +1,9 @@
 // assign_parameters: the sites and residues of the box, every bond, bend and
 // torsion with its parameters from the file, the per-site non-bonded records
 // and the empty pair table.
+#include <array>
 #include <cstddef>
+#include <map>
 #include <new>
 #include <numbers>
 #include <vector>
@@ -19,6 +21,23 @@ constexpr int wildcard_type = 100;    // outer types of a dihedral entry that fi
 constexpr std::size_t spare_records = 100;
 
 std::size_t records(int count) { return count > 0 ? std::size_t(count) : 0; }
+
+// What the search of the parameter tables found for each combination of site
+// types met so far: a duplex has a handful of them, so each term's search is
+// done once per combination, with the result of searching again.
+template <std::size_t N, class Found>
+struct Memo {
+    std::map<std::array<int, N>, Found> found;
+
+    template <class Search>
+    const Found& of(const std::array<int, N>& types, Search search)
+    {
+        auto it = found.find(types);
+        if (it == found.end())
+            it = found.emplace(types, search()).first;
+        return it->second;
+    }
+};
 
 // Sites in built order, strand after strand, each tagged with its molecule.
 void assign_sites(const BuiltModel& built, SystemState& sys)
@@ -47,19 +66,19 @@ void assign_bonds(const BuiltModel& built, const Parameters& params, SystemState
     std::vector<Bond>& bond = sys.bond;
     sys.nbond = built.topo_nbond;
     allocate_table(bond, records(built.topo_nbond) + spare_records, "bond[k]");
+    Memo<2, const BondProp*> memo;
     for (std::size_t n = 0; n < records(built.topo_nbond); ++n) {
         Bond& out = bond[n];
         out.i = built.topo_bond[n][0];
         out.j = built.topo_bond[n][1];
         const int ti = atom[std::size_t(out.i)].type;
         const int tj = atom[std::size_t(out.j)].type;
-        const BondProp* found = nullptr;
-        for (const BondProp& p : params.bond_prop) {
-            if ((p.t1 == ti && p.t2 == tj) || (p.t1 == tj && p.t2 == ti)) {
-                found = &p;
-                break;
-            }
-        }
+        const BondProp* found = memo.of({ti, tj}, [&]() -> const BondProp* {
+            for (const BondProp& p : params.bond_prop)
+                if ((p.t1 == ti && p.t2 == tj) || (p.t1 == tj && p.t2 == ti))
+                    return &p;
+            return nullptr;
+        });
         if (!found)
             fail(exit_usage, "ERROR: bond parameters not defined between atoms %i and %i !!!\n", out.i + 1,
                  out.j + 1);
@@ -74,6 +93,7 @@ void assign_bends(const BuiltModel& built, const Parameters& params, SystemState
     std::vector<Bend>& bend = sys.bend;
     sys.nbend = built.topo_nbend;
     allocate_table(bend, records(built.topo_nbend) + spare_records, "bend[i]");
+    Memo<3, const BendProp*> memo;
     for (std::size_t n = 0; n < records(built.topo_nbend); ++n) {
         Bend& out = bend[n];
         out.i = built.topo_bend[n][0];
@@ -82,13 +102,12 @@ void assign_bends(const BuiltModel& built, const Parameters& params, SystemState
         const int ti = atom[std::size_t(out.i)].type;
         const int tj = atom[std::size_t(out.j)].type;
         const int tk = atom[std::size_t(out.k)].type;
-        const BendProp* found = nullptr;
-        for (const BendProp& p : params.bend_prop) {
-            if (p.t2 == tj && ((p.t1 == ti && p.t3 == tk) || (p.t1 == tk && p.t3 == ti))) {
-                found = &p;
-                break;
-            }
-        }
+        const BendProp* found = memo.of({ti, tj, tk}, [&]() -> const BendProp* {
+            for (const BendProp& p : params.bend_prop)
+                if (p.t2 == tj && ((p.t1 == ti && p.t3 == tk) || (p.t1 == tk && p.t3 == ti)))
+                    return &p;
+            return nullptr;
+        });
         if (!found)
             fail(exit_usage, "ERROR: bend parameter not defined between atoms %d, %d, %d !!!\n", out.i + 1,
                  out.j + 1, out.k + 1);
@@ -157,14 +176,28 @@ void assign_torsions(const BuiltModel& built, const Parameters& params, SystemSt
     sys.ntors = built.topo_ntors;
     allocate_table(tors, records(built.topo_ntors) + spare_records, "tors[k]");
     sys.torsion_terms.clear();
+    // Torsions of one combination of types share their further terms.
+    std::map<std::array<int, 4>, Torsion> assigned;
     for (std::size_t n = 0; n < records(built.topo_ntors); ++n) {
         Torsion& out = tors[n];
         out.i = built.topo_tors[n][0];
         out.j = built.topo_tors[n][1];
         out.k = built.topo_tors[n][2];
         out.l = built.topo_tors[n][3];
-        assign_torsion(params, out, sys.torsion_terms, atom[std::size_t(out.i)].type, atom[std::size_t(out.j)].type,
-                       atom[std::size_t(out.k)].type, atom[std::size_t(out.l)].type);
+        const std::array<int, 4> types{atom[std::size_t(out.i)].type, atom[std::size_t(out.j)].type,
+                                       atom[std::size_t(out.k)].type, atom[std::size_t(out.l)].type};
+        const auto it = assigned.find(types);
+        if (it == assigned.end()) {
+            assign_torsion(params, out, sys.torsion_terms, types[0], types[1], types[2], types[3]);
+            assigned.emplace(types, out);
+            continue;
+        }
+        const Torsion& like = it->second;
+        out.kchi[0] = like.kchi[0];
+        out.mult[0] = like.mult[0];
+        out.delta[0] = like.delta[0];
+        out.more = like.more;
+        out.nmore = like.nmore;
     }
 }
 
@@ -174,15 +207,16 @@ void assign_site_params(const Parameters& params, SystemState& sys)
     std::vector<SiteParams>& pott = sys.pott;
     const int nsite = sys.box.nsite;
     allocate_table(pott, records(nsite) + spare_records, "pott[k]");
+    Memo<1, double> masses;
     for (std::size_t s = 0; s < records(nsite); ++s) {
         const int t = atom[s].type;
         SiteParams& out = pott[s];
-        for (const AtomType& a : params.atom_type) {
-            if (a.type == t) {
-                out.mass = a.mass;
-                break;
-            }
-        }
+        out.mass = masses.of({t}, [&]() {
+            for (const AtomType& a : params.atom_type)
+                if (a.type == t)
+                    return a.mass;
+            return 0.0;
+        });
         // Types outside the per-type arrays have no non-bonded values.
         const bool in_range = t >= 0 && t < max_type_number;
         out.rmin = in_range ? 2 * params.lj_rmin_half[0][std::size_t(t)] : 0.0;

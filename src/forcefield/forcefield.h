@@ -243,10 +243,11 @@ struct SystemState {
     std::vector<HashBucket> table;
 
     // Pair table, ljset_size x ljset_size, row-major: ljset[ti * ljset_size + tj].
-    std::vector<LjPair> ljset;
+    // A zeroed table: only the rows of the types declared take memory.
+    ZeroedTable<LjPair> ljset;
 };
 
-inline LjPair& ljset_at(std::vector<LjPair>& ljset, int ti, int tj)
+inline LjPair& ljset_at(ZeroedTable<LjPair>& ljset, int ti, int tj)
 {
     return ljset[std::size_t(ti) * ljset_size + std::size_t(tj)];
 }
