@@ -43,6 +43,75 @@ int thread_count_of(const char* value, int cores);
 template <class Slot, class Produce, class Consume>
 void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce produce, Consume consume);
 
+// A gate that opens once: wait() returns once open() has been called, by
+// any thread.
+class Latch {
+public:
+    void open()
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock_);
+            open_ = true;
+        }
+        opened_.notify_all();
+    }
+    void wait()
+    {
+        std::unique_lock<std::mutex> hold(lock_);
+        opened_.wait(hold, [this] { return open_; });
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable opened_;
+    bool open_ = false;
+};
+
+// A task run on a thread of its own beside the caller, or at once on the
+// calling thread when no thread can be started (so that a serial run does
+// it first). join() waits for it and throws what it threw; the destructor
+// waits for it too.
+class BackgroundTask {
+public:
+    template <class Task>
+    explicit BackgroundTask(Task task)
+    {
+        auto run = [this, task]() mutable {
+            try {
+                task();
+            } catch (...) {
+                error_ = std::current_exception();
+            }
+        };
+        try {
+            thread_ = std::thread(run);
+        } catch (...) {
+            run();
+        }
+    }
+    BackgroundTask(const BackgroundTask&) = delete;
+    BackgroundTask& operator=(const BackgroundTask&) = delete;
+    ~BackgroundTask()
+    {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    void join()
+    {
+        if (thread_.joinable())
+            thread_.join();
+        if (error_) {
+            std::exception_ptr error = error_;
+            error_ = nullptr;
+            std::rethrow_exception(error);
+        }
+    }
+
+private:
+    std::thread thread_;
+    std::exception_ptr error_;
+};
+
 // ---- implementation ----
 
 namespace detail {

@@ -21,5 +21,16 @@ bool write_allatom_pdb(const BuiltModel& model, const std::string& path);
 // and closes the files in order: the files, the messages and their order
 // are those of the four writers called one after the other.
 bool write_structure_files(const BuiltModel& model, const std::string& base, int threads);
+// The two parts of write_structure_files, one after the other: the three
+// files of the sites (.crd, .psf, .pdb), which read the model's sites and
+// bonded lists, and the all-atom file, which reads only its sequence.
+bool write_site_files(const BuiltModel& model, const std::string& base, int threads);
+bool write_allatom_file(const BuiltModel& model, const std::string& base, int threads);
+
+// False only when writing the structure files of `base` certainly leaves
+// the file `path` as it is: a regular file, none of the four files nor any
+// other name of one, nor a name of the entries they are renamed to or of
+// their temporary files. A file that cannot be examined may be touched.
+bool structure_files_may_touch(const std::string& base, const std::string& path);
 
 } // namespace quenlix

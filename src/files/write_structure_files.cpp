@@ -1,7 +1,11 @@
 // write_structure_files: the four structure files of the built model, their
 // text formatted in pieces on several threads and written in order by one.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -132,18 +136,79 @@ std::vector<bool> write_pieced_files(const BuiltModel& model, const std::vector<
     return written;
 }
 
-bool write_structure_files(const BuiltModel& model, const std::string& base, int threads)
+namespace {
+
+bool write_files_of(const BuiltModel& model, const std::vector<PiecedFile>& files, int threads)
 {
-    const PieceSizes sizes;
-    const std::vector<PiecedFile> files = {
-        {base + ".crd", crd_pieces(model, sizes)},
-        {base + ".psf", psf_pieces(model, sizes)},
-        {base + ".pdb", pdb_pieces(model, sizes)},
-        {base + ".allatom.pdb", allatom_pieces(model, sizes)},
-    };
     const std::vector<bool> written =
         write_pieced_files(model, files, model.nsite >= least_sites_for_threads ? std::min(threads, most_threads) : 1);
     return std::all_of(written.begin(), written.end(), [](bool w) { return w; });
+}
+
+// The file name and the directory it lies in as the system finds it: the
+// final component of `path` is kept as it stands (a file written under a
+// temporary name and renamed replaces that entry, whatever it is).
+std::string entry_of(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    char resolved[PATH_MAX];
+    if (::realpath(dir.c_str(), resolved) == nullptr)
+        return "";
+    return std::string(resolved) + "/" + name;
+}
+
+} // namespace
+
+bool write_site_files(const BuiltModel& model, const std::string& base, int threads)
+{
+    const PieceSizes sizes;
+    return write_files_of(model,
+                          {{base + ".crd", crd_pieces(model, sizes)},
+                           {base + ".psf", psf_pieces(model, sizes)},
+                           {base + ".pdb", pdb_pieces(model, sizes)}},
+                          threads);
+}
+
+bool write_allatom_file(const BuiltModel& model, const std::string& base, int threads)
+{
+    return write_files_of(model, {{base + ".allatom.pdb", allatom_pieces(model, PieceSizes{})}}, threads);
+}
+
+bool write_structure_files(const BuiltModel& model, const std::string& base, int threads)
+{
+    bool written = write_site_files(model, base, threads);
+    written &= write_allatom_file(model, base, threads);
+    return written;
+}
+
+// A file of another name is touched by the writing of a structure file when
+// both are one file (a link or another name of it, written in place), when
+// its name leads to the entry the structure file's temporary file is renamed
+// to, or when it is one of the temporary names.
+bool structure_files_may_touch(const std::string& base, const std::string& path)
+{
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode))
+        return true;
+    char resolved[PATH_MAX];
+    if (::realpath(path.c_str(), resolved) == nullptr)
+        return true;
+    const std::string target(resolved);
+    const std::size_t slash = target.rfind('/');
+    if (target.compare(slash + 1, 9, ".quenlix.") == 0)
+        return true;
+    for (const char* ext : {".crd", ".psf", ".pdb", ".allatom.pdb"}) {
+        const std::string out = base + ext;
+        struct stat st {};
+        if (::stat(out.c_str(), &st) == 0 && st.st_dev == file.st_dev && st.st_ino == file.st_ino)
+            return true;
+        const std::string entry = entry_of(out);
+        if (entry.empty() || entry == target)
+            return true;
+    }
+    return false;
 }
 
 } // namespace quenlix

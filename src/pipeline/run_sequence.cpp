@@ -2,7 +2,6 @@
 // set-up and evaluation of its energy.
 #include <string>
 #include <utility>
-#include <utility>
 
 #include "builder/builder.h"
 #include "core/threads.h"
@@ -14,6 +13,12 @@
 #include "pipeline/run_state.h"
 
 namespace quenlix {
+
+namespace {
+
+int set_up_threads(const RunSettings& settings) { return settings.threads > 0 ? settings.threads : thread_count(); }
+
+} // namespace
 
 BuiltModel build_structure(const std::string& filename)
 {
@@ -38,7 +43,7 @@ bool build_and_write(RunState& run)
     return write_structure_files(run.built, run.settings.filename, thread_count());
 }
 
-void set_up_contacts(RunState& run)
+void set_up_system(RunState& run)
 {
     RunSettings& settings = run.settings;
     settings.rcut = 50.0;
@@ -46,16 +51,27 @@ void set_up_contacts(RunState& run)
     reset_energy(run.energy);
     run.params = read_parameters(settings.parfile);
     setup_system(run.built, run.params, settings.rcut, run.sys);
-    // The system holds its own bonds, bends and torsions from here on.
+    setlj(run.sys.table);
+}
+
+void set_up_native_contacts(RunState& run)
+{
+    const RunSettings& settings = run.settings;
+    // The system holds its own bonds, bends and torsions.
     if (!settings.keep_structure)
         release_topology(run.built);
-    setlj(run.sys.table);
     // The native positions are taken first: the built sites are not read again.
     const NativePositions r = native_positions(run.built, run.built.nsite, run.sys.box.nsite);
     if (!settings.keep_structure)
         release_sites(run.built);
     setup_golik(r, run.built.nbp, run.built.nsite, settings.solution.model_version, run.params, run.sys,
-                run.contacts, settings.capacities, thread_count());
+                run.contacts, settings.capacities, set_up_threads(settings));
+}
+
+void set_up_contacts(RunState& run)
+{
+    set_up_system(run);
+    set_up_native_contacts(run);
 }
 
 void set_up_energy(RunState& run)
@@ -84,7 +100,7 @@ void evaluate_set_up_energy(RunState& run)
                                    .epsilon = epsilon,
                                    .solution = settings.solution,
                                    .capacities = settings.capacities,
-                                   .threads = thread_count(),
+                                   .threads = set_up_threads(settings),
                                    .list_solution_pairs = settings.list_solution_pairs};
     if (native_pass_applies(in)) {
         // The contact hash table and the neighbour list's counters are for
@@ -108,13 +124,19 @@ void evaluate_set_up_energy(RunState& run)
     sum_energy(run.energy);
 }
 
-void set_up_and_evaluate_energy(RunState& run)
+void finish_set_up_and_evaluate(RunState& run)
 {
-    set_up_contacts(run);
+    set_up_native_contacts(run);
     evaluate_set_up_energy(run);
 
     run.params.nbfix_prop.clear();
     run.params.nbfix_prop.shrink_to_fit();
+}
+
+void set_up_and_evaluate_energy(RunState& run)
+{
+    set_up_system(run);
+    finish_set_up_and_evaluate(run);
 }
 
 } // namespace quenlix

@@ -23,6 +23,8 @@ struct RunSettings {
     bool keep_structure = true;
     // The set-up lists the pairs of the solution terms (the sweep's).
     bool list_solution_pairs = false;
+    // Threads the set-up's stages may use; 0: thread_count().
+    int threads = 0;
 };
 
 } // namespace quenlix

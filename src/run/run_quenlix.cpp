@@ -1,10 +1,16 @@
-// The run sequence: every stage once, in a fixed order.
+// The run sequence: every stage once, in a fixed order; the set-up beside
+// the writing of the structure files where nothing can tell.
+#include <algorithm>
 #include <cstdio>
+#include <exception>
 #include <new>
+#include <string>
 
 #include "core/exit_status.h"
 #include "core/fail.h"
 #include "core/process.h"
+#include "core/threads.h"
+#include "files/files.h"
 #include "pipeline/pipeline.h"
 #include "run/run.h"
 #include "pipeline/run_state.h"
@@ -13,20 +19,88 @@ namespace quenlix {
 
 namespace {
 
+// Shown once the structure files are written, before the long set-up ends.
+void note_long_run(const RunState& run)
+{
+    if (run.built.nbp > 2000) {
+        std::printf("Note: Large sequences may take a while!\n");
+        std::fflush(stdout);
+    }
+}
+
+// The set-up runs beside the writing of the files when it gains by it and
+// cannot tell: on several threads, for a duplex whose files are written on
+// several, and when the files cannot touch the parameter file, which the
+// set-up reads. The set-up prints nothing and writes no file; its failure is
+// thrown after the files, as a run one stage after the other throws it.
+bool set_up_beside_files(const RunState& run, int threads)
+{
+    return threads > 1 && run.built.nsite >= 2048 &&
+           !structure_files_may_touch(run.settings.filename, run.settings.parfile);
+}
+
+// The files of the sites are written first, beside the part of the set-up
+// that only reads the built model; once they are, the set-up may let the
+// model's sites and lists go (the all-atom file reads only its sequence),
+// and goes on beside the all-atom file. A failure of the writing thread is
+// the run's, before any of the set-up's.
+bool write_beside_set_up(RunState& run, int threads)
+{
+    const std::string& base = run.settings.filename;
+    // The thread that writes is the run's slowest part: its formatting
+    // threads keep cores of their own, the set-up has the others.
+    const int writing = std::min(threads / 2, 6);
+    run.settings.threads = std::max(threads - writing - 1, 1);
+    bool site_files = false, allatom_file = false;
+    Latch sites_written;
+    BackgroundTask writer([&run, &base, writing, &site_files, &allatom_file, &sites_written] {
+        struct OpenAtEnd {
+            Latch& latch;
+            ~OpenAtEnd() { latch.open(); }
+        } open_at_end{sites_written};
+        site_files = write_site_files(run.built, base, writing);
+        sites_written.open();
+        allatom_file = write_allatom_file(run.built, base, writing);
+        note_long_run(run);
+    });
+    std::exception_ptr failed;
+    try {
+        set_up_system(run);
+    } catch (...) {
+        failed = std::current_exception();
+    }
+    sites_written.wait();
+    if (!failed) {
+        try {
+            run.settings.keep_structure = false;
+            finish_set_up_and_evaluate(run);
+        } catch (...) {
+            failed = std::current_exception();
+        }
+    }
+    writer.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    return site_files && allatom_file;
+}
+
 // False if a structure file was not written; the run goes on regardless.
 bool run_stages(RunState& run, int argc, char** argv)
 {
     print_banner();
     parse_command_line(run, argc, argv);
-    const bool written = build_and_write(run);
-    // The files are written: the set-up may let the built sites and lists go.
-    run.settings.keep_structure = false;
-    if (run.built.nbp > 2000) {
-        // Shown before the long set-up starts, not at the end of the run.
-        std::printf("Note: Large sequences may take a while!\n");
-        std::fflush(stdout);
+    build_structure(run);
+    const int threads = thread_count();
+    bool written = true;
+    if (set_up_beside_files(run, threads)) {
+        written = write_beside_set_up(run, threads);
+    } else {
+        written = write_structure_files(run.built, run.settings.filename, threads);
+        note_long_run(run);
+        // The files are written: the set-up may let the built sites and lists go.
+        run.settings.keep_structure = false;
+        set_up_and_evaluate_energy(run);
     }
-    set_up_and_evaluate_energy(run);
     print_report(run);
     return written;
 }

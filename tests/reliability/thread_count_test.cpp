@@ -68,6 +68,7 @@ TEST(ThreadedRuns, QuenlixRunsAsOnOneThread)
         std::vector<std::string> full;        // outputs linked to /dev/full
         std::string prefix;
         int status;
+        std::vector<std::pair<std::string, std::string>> links{}; // (name, target) made first
     } cases[] = {
         {"complete run, 2007", "2007", true, {}, {}, "", 0},
         {"model 2009 stops after the files", "2009", true, {}, {}, "", 12},
@@ -75,6 +76,12 @@ TEST(ThreadedRuns, QuenlixRunsAsOnOneThread)
         {"a full device and a directory", "2007", true, {".allatom.pdb"}, {".psf"}, "", 2},
         {"file-size limit", "2007", true, {}, {}, "ulimit -f 400;", 2},
         {"no parameter file", "2007", false, {}, {}, "", 1},
+        // The set-up reads the parameter file: where the structure files
+        // reach it, it reads what they left, as one stage after the other.
+        {"parameter file a link to a structure file", "2007", false, {}, {}, "", 1,
+         {{"coarse_grain.param", "seq.crd"}}},
+        {"a structure file a link to the parameter file", "2007", true, {}, {}, "", 1,
+         {{"seq.psf", "coarse_grain.param"}}},
     };
     std::vector<std::string> names;
     for (const char* ext : outputs)
@@ -92,6 +99,8 @@ TEST(ThreadedRuns, QuenlixRunsAsOnOneThread)
                 ASSERT_EQ(::mkdir(dir.file("seq" + ext).c_str(), 0755), 0);
             for (const std::string& ext : c.full)
                 ASSERT_EQ(::symlink("/dev/full", dir.file("seq" + ext).c_str()), 0);
+            for (const auto& [name, target] : c.links)
+                ASSERT_EQ(::symlink(target.c_str(), dir.file(name).c_str()), 0);
             const CommandResult r =
                 run_program({QUENLIX_BINARY, "seq", "300", "100", c.model}, dir.path, threads + c.prefix);
             Outcome o;
@@ -108,7 +117,7 @@ TEST(ThreadedRuns, QuenlixRunsAsOnOneThread)
             EXPECT_TRUE(outcomes[k].files == outcomes[0].files) << thread_settings[k] << ": the files differ";
         }
         // The cases are what they say they are.
-        EXPECT_EQ(outcomes[0].status, c.status);
+        EXPECT_EQ(outcomes[0].status, c.status) << outcomes[0].out;
         if (c.directories.empty() && c.full.empty() && c.prefix.empty())
             EXPECT_EQ(outcomes[0].err, "");
         else
