@@ -129,7 +129,7 @@ struct ContactSearch {
     const NativePositions& r;
     std::span<const Atom> atom;
     const ContactRules& rules;
-    SiteTree tree{};   // every site, at its native position
+    SiteTree tree{};   // every site, at its native position (read from r)
     double reach2 = 0; // Å², the larger reach squared: no entry is farther apart but a distant sugar
     bool every_sugar = false;  // model 2009 with an entry for every sugar pair of one strand
     bool sugars_by_rule = false;
@@ -194,7 +194,7 @@ void search_block(const ContactSearch& cs, int first, int last, BlockEntries& ou
         long long count = 0;
         long long near_sugars = 0; // same-strand sugar pairs among the near entries
         if (i < cs.nsite - 1) {
-            const double px = cs.tree.x[std::size_t(i)], py = cs.tree.y[std::size_t(i)], pz = cs.tree.z[std::size_t(i)];
+            const double px = cs.r.x[std::size_t(i)], py = cs.r.y[std::size_t(i)], pz = cs.r.z[std::size_t(i)];
             for_each_entry_near(cs.tree, px, py, pz, cs.reach2, std::size_t(i) + 1, [&](std::size_t e) {
                 const int k = int(e);
                 const double d2 = cs.r2(i, k);
@@ -281,9 +281,11 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
     cs.every_sugar = in.model_version == 2009 && !cs.sugars_by_rule;
     found.distant_sugars_by_rule = cs.sugars_by_rule;
     cs.reach2 = std::max(contact_cutoff * contact_cutoff, rules.bond_reach * rules.bond_reach);
-    const std::vector<double> sx(r.x.begin(), r.x.begin() + cs.nsite), sy(r.y.begin(), r.y.begin() + cs.nsite),
-        sz(r.z.begin(), r.z.begin() + cs.nsite);
-    build_site_tree(cs.tree, sx, sy, sz, {}, true);
+    std::vector<int> searched;
+    if (std::size_t(cs.nsite) < r.x.size())
+        for (int s = 0; s < cs.nsite; ++s)
+            searched.push_back(s);
+    build_site_tree(cs.tree, r.x, r.y, r.z, searched, searched.empty() && cs.nsite > 0, false);
     if (cs.every_sugar)
         for (int s = 0; s < cs.nsite; ++s)
             if (atom[std::size_t(s)].type == type_sugar)

@@ -165,6 +165,14 @@ GolikParams golik_params(int model_version, int site_count);
 // sites built) sites rounded as the box's positions (round_coordinate), the
 // rest zero, `nsite` each.
 NativePositions native_positions(const BuiltModel& built, int site_count, int nsite);
+// The box's own positions as the native positions: those setup_system gives
+// its sites, which are the built sites rounded, the same values as
+// native_positions of the model it was set up from.
+NativePositions native_positions_of_box(std::span<const Atom> sites);
+// The native phase of each torsion (its native dihedral plus half a turn),
+// measured on `r`, on up to `threads` threads; set_native_geometry sets them
+// for the box's torsion records.
+void set_torsion_phases(const NativePositions& r, std::span<Torsion> torsions, int threads);
 // The record, then the native geometry, under `capacities` (quenlix's fixed
 // ones unless a companion lifts them); the contact search and the native
 // angles on up to `threads` threads, with the result of one.

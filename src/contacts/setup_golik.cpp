@@ -48,15 +48,6 @@ void set_bend_angles(const NativePositions& r, std::span<Bend> bends, int thread
                     [&r](Bend& bend) { bend.theta0 = bend_angle(at(r, bend.i), at(r, bend.j), at(r, bend.k)); });
 }
 
-// The phase is the native dihedral plus half a turn, so that the torsion
-// term is zero at the native angle.
-void set_torsion_phases(const NativePositions& r, std::span<Torsion> torsions, int threads)
-{
-    measure_records(torsions, threads, [&r](Torsion& t) {
-        t.delta[0] = dihedral_angle(at(r, t.i), at(r, t.j), at(r, t.k), at(r, t.l)) + std::numbers::pi;
-    });
-}
-
 } // namespace
 
 GolikParams golik_params(int model_version, int site_count)
@@ -68,6 +59,29 @@ GolikParams golik_params(int model_version, int site_count)
     g.contact_cutoff = 9.0;
     g.mean_contact_distance = 0;
     return g;
+}
+
+// The phase is the native dihedral plus half a turn, so that the torsion
+// term is zero at the native angle.
+void set_torsion_phases(const NativePositions& r, std::span<Torsion> torsions, int threads)
+{
+    measure_records(torsions, threads, [&r](Torsion& t) {
+        t.delta[0] = dihedral_angle(at(r, t.i), at(r, t.j), at(r, t.k), at(r, t.l)) + std::numbers::pi;
+    });
+}
+
+NativePositions native_positions_of_box(std::span<const Atom> sites)
+{
+    NativePositions r;
+    allocate_table(r.x, sites.size(), "rx");
+    allocate_table(r.y, sites.size(), "ry");
+    allocate_table(r.z, sites.size(), "rz");
+    for (std::size_t s = 0; s < sites.size(); ++s) {
+        r.x[s] = sites[s].x;
+        r.y[s] = sites[s].y;
+        r.z[s] = sites[s].z;
+    }
+    return r;
 }
 
 // The first `count` built sites rounded as the box's positions, so that the

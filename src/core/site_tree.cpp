@@ -8,13 +8,25 @@ namespace quenlix {
 
 namespace {
 
+// The float at or below v, and at or above it.
+float down(double v)
+{
+    float f = float(v);
+    return double(f) > v ? std::nextafter(f, -HUGE_VALF) : f;
+}
+float up(double v)
+{
+    float f = float(v);
+    return double(f) < v ? std::nextafter(f, HUGE_VALF) : f;
+}
+
 void add_site(SiteBox& b, double x, double y, double z)
 {
     const double p[3] = {x, y, z};
     const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
     for (int a = 0; a < 3; ++a) {
-        b.lo[a] = finite ? std::min(b.lo[a], p[a]) : -HUGE_VAL;
-        b.hi[a] = finite ? std::max(b.hi[a], p[a]) : HUGE_VAL;
+        b.lo[a] = finite ? std::min(b.lo[a], down(p[a])) : -HUGE_VALF;
+        b.hi[a] = finite ? std::max(b.hi[a], up(p[a])) : HUGE_VALF;
     }
 }
 
@@ -28,8 +40,33 @@ void add_box(SiteBox& b, const SiteBox& c)
 
 } // namespace
 
+namespace {
+
+// The boxes of the tree's entries, entry e at (x[at(e)], y[at(e)], z[at(e)]).
+template <class At>
+void fill_boxes(SiteTree& tree, const std::vector<double>& x, const std::vector<double>& y,
+                const std::vector<double>& z, At at)
+{
+    const std::size_t n = tree.site.size();
+    const std::size_t leaves = std::max<std::size_t>(1, (n + SiteTree::leaf_size - 1) / SiteTree::leaf_size);
+    tree.first_leaf = 1;
+    while (tree.first_leaf < leaves)
+        tree.first_leaf *= 2;
+    tree.box.assign(2 * tree.first_leaf, SiteBox{});
+    for (std::size_t e = 0; e < n; ++e) {
+        const std::size_t s = at(e);
+        add_site(tree.box[tree.first_leaf + e / SiteTree::leaf_size], x[s], y[s], z[s]);
+    }
+    for (std::size_t node = tree.first_leaf; node-- > 1;) {
+        add_box(tree.box[node], tree.box[2 * node]);
+        add_box(tree.box[node], tree.box[2 * node + 1]);
+    }
+}
+
+} // namespace
+
 void build_site_tree(SiteTree& tree, const std::vector<double>& x, const std::vector<double>& y,
-                     const std::vector<double>& z, const std::vector<int>& sites, bool all)
+                     const std::vector<double>& z, const std::vector<int>& sites, bool all, bool keep_positions)
 {
     tree.site.clear();
     if (all) {
@@ -39,6 +76,12 @@ void build_site_tree(SiteTree& tree, const std::vector<double>& x, const std::ve
     } else {
         tree.site = sites;
     }
+    fill_boxes(tree, x, y, z, [&tree](std::size_t e) { return std::size_t(tree.site[e]); });
+    tree.x.clear();
+    tree.y.clear();
+    tree.z.clear();
+    if (!keep_positions)
+        return;
     const std::size_t n = tree.site.size();
     tree.x.resize(n);
     tree.y.resize(n);
@@ -49,23 +92,11 @@ void build_site_tree(SiteTree& tree, const std::vector<double>& x, const std::ve
         tree.y[e] = y[s];
         tree.z[e] = z[s];
     }
-    set_tree_boxes(tree);
 }
 
 void set_tree_boxes(SiteTree& tree)
 {
-    const std::size_t n = tree.site.size();
-    const std::size_t leaves = std::max<std::size_t>(1, (n + SiteTree::leaf_size - 1) / SiteTree::leaf_size);
-    tree.first_leaf = 1;
-    while (tree.first_leaf < leaves)
-        tree.first_leaf *= 2;
-    tree.box.assign(2 * tree.first_leaf, SiteBox{});
-    for (std::size_t e = 0; e < n; ++e)
-        add_site(tree.box[tree.first_leaf + e / SiteTree::leaf_size], tree.x[e], tree.y[e], tree.z[e]);
-    for (std::size_t node = tree.first_leaf; node-- > 1;) {
-        add_box(tree.box[node], tree.box[2 * node]);
-        add_box(tree.box[node], tree.box[2 * node + 1]);
-    }
+    fill_boxes(tree, tree.x, tree.y, tree.z, [](std::size_t e) { return e; });
 }
 
 } // namespace quenlix

@@ -11,12 +11,13 @@
 
 namespace quenlix {
 
-// The box of the sites below a node. Without a site it is empty (lo above
-// hi), and with a site whose coordinates are not all finite it is all of
-// space, so that it is never passed over.
+// The box of the sites below a node, its bounds rounded outwards to floats
+// (the box holds the sites, never less). Without a site it is empty (lo
+// above hi), and with a site whose coordinates are not all finite it is all
+// of space, so that it is never passed over.
 struct SiteBox {
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};    // Å, smallest x, y, z of the sites below
-    double hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL}; // Å, largest
+    float lo[3] = {HUGE_VALF, HUGE_VALF, HUGE_VALF};    // Å, smallest x, y, z of the sites below
+    float hi[3] = {-HUGE_VALF, -HUGE_VALF, -HUGE_VALF}; // Å, largest
 };
 
 // The entries of the tree are its sites in increasing index, `leaf_size` to
@@ -25,15 +26,17 @@ struct SiteBox {
 struct SiteTree {
     static constexpr std::size_t leaf_size = 8;
     std::vector<int> site;       // the sites, increasing
-    std::vector<double> x, y, z; // Å, their positions, in that order
+    std::vector<double> x, y, z; // Å, their positions, in that order (unless left out)
     std::vector<SiteBox> box;    // per node
     std::size_t first_leaf = 1;
 };
 
 // The tree of `sites` (increasing indices into x, y, z), or of every site
-// when `sites` is empty and `all` is set.
+// when `sites` is empty and `all` is set; without `keep_positions` the tree
+// holds no copy of the positions (its user reads its own).
 void build_site_tree(SiteTree& tree, const std::vector<double>& x, const std::vector<double>& y,
-                     const std::vector<double>& z, const std::vector<int>& sites, bool all);
+                     const std::vector<double>& z, const std::vector<int>& sites, bool all,
+                     bool keep_positions = true);
 // The boxes of a tree whose sites and positions are filled.
 void set_tree_boxes(SiteTree& tree);
 
@@ -43,9 +46,11 @@ void set_tree_boxes(SiteTree& tree);
 // far more than the rounding of any squared distance.
 inline double box_distance2(const SiteBox& box, double px, double py, double pz)
 {
-    const double gx = px < box.lo[0] ? box.lo[0] - px : (px > box.hi[0] ? px - box.hi[0] : 0.0);
-    const double gy = py < box.lo[1] ? box.lo[1] - py : (py > box.hi[1] ? py - box.hi[1] : 0.0);
-    const double gz = pz < box.lo[2] ? box.lo[2] - pz : (pz > box.hi[2] ? pz - box.hi[2] : 0.0);
+    const double lx = box.lo[0], ly = box.lo[1], lz = box.lo[2];
+    const double hx = box.hi[0], hy = box.hi[1], hz = box.hi[2];
+    const double gx = px < lx ? lx - px : (px > hx ? px - hx : 0.0);
+    const double gy = py < ly ? ly - py : (py > hy ? py - hy : 0.0);
+    const double gz = pz < lz ? lz - pz : (pz > hz ? pz - hz : 0.0);
     return (gx * gx + gy * gy + gz * gz) * (1 - 1e-9);
 }
 

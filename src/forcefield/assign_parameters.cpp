@@ -39,6 +39,61 @@ struct Memo {
     }
 };
 
+TorsionTerm term_of(const DihedralProp& p)
+{
+    return {kcal_to_kj * p.kchi, p.mult, p.delta * std::numbers::pi / 180};
+}
+
+void set_first_term(Torsion& out, const TorsionTerm& term)
+{
+    out.kchi[0] = term.kchi;
+    out.mult[0] = term.mult;
+    out.delta[0] = term.delta;
+}
+
+// Every exact entry, forwards or backwards, adds a term in file order; a
+// wildcard entry met before any exact one is the torsion's only term. Terms
+// after the first go to the end of `more`.
+void assign_torsion(const Parameters& params, Torsion& out, std::vector<TorsionTerm>& more, int ti, int tj, int tk,
+                    int tl)
+{
+    int c = 0;
+    for (const DihedralProp& p : params.dihedral_prop) {
+        const bool exact = (p.t1 == ti && p.t2 == tj && p.t3 == tk && p.t4 == tl) ||
+                           (p.t1 == tl && p.t2 == tk && p.t3 == tj && p.t4 == ti);
+        if (exact) {
+            if (c == max_torsion_terms)
+                fail(exit_usage,
+                     "ERROR: configuration file %s: more than %d dihedral entries for atom types\t%d\t%d\t%d\t%d!!!\n",
+                     params.filename.c_str(), max_torsion_terms, ti, tj, tk, tl);
+            if (c == 0) {
+                set_first_term(out, term_of(p));
+            } else {
+                if (c == 1)
+                    out.more = int(more.size());
+                try {
+                    more.push_back(term_of(p));
+                } catch (const std::bad_alloc&) {
+                    fail(exit_no_memory, "ERROR: cannot allocate memory for tors[k]\n");
+                }
+                out.nmore = c;
+            }
+            ++c;
+        } else if (p.t1 == wildcard_type && p.t4 == wildcard_type &&
+                   ((p.t2 == tj && p.t3 == tk) || (p.t2 == tk && p.t3 == tj))) {
+            if (c == 0) {
+                set_first_term(out, term_of(p));
+                return;
+            }
+        }
+    }
+    if (c == 0)
+        fail(exit_usage, "ERROR: dihedral parameters not defined for atom types\t%d\t%d\t%d\t%d!!!\n", ti, tj, tk,
+             tl);
+}
+
+} // namespace
+
 // Sites in built order, strand after strand, each tagged with its molecule.
 void assign_sites(const BuiltModel& built, SystemState& sys)
 {
@@ -116,59 +171,6 @@ void assign_bends(const BuiltModel& built, const Parameters& params, SystemState
     }
 }
 
-TorsionTerm term_of(const DihedralProp& p)
-{
-    return {kcal_to_kj * p.kchi, p.mult, p.delta * std::numbers::pi / 180};
-}
-
-void set_first_term(Torsion& out, const TorsionTerm& term)
-{
-    out.kchi[0] = term.kchi;
-    out.mult[0] = term.mult;
-    out.delta[0] = term.delta;
-}
-
-// Every exact entry, forwards or backwards, adds a term in file order; a
-// wildcard entry met before any exact one is the torsion's only term. Terms
-// after the first go to the end of `more`.
-void assign_torsion(const Parameters& params, Torsion& out, std::vector<TorsionTerm>& more, int ti, int tj, int tk,
-                    int tl)
-{
-    int c = 0;
-    for (const DihedralProp& p : params.dihedral_prop) {
-        const bool exact = (p.t1 == ti && p.t2 == tj && p.t3 == tk && p.t4 == tl) ||
-                           (p.t1 == tl && p.t2 == tk && p.t3 == tj && p.t4 == ti);
-        if (exact) {
-            if (c == max_torsion_terms)
-                fail(exit_usage,
-                     "ERROR: configuration file %s: more than %d dihedral entries for atom types\t%d\t%d\t%d\t%d!!!\n",
-                     params.filename.c_str(), max_torsion_terms, ti, tj, tk, tl);
-            if (c == 0) {
-                set_first_term(out, term_of(p));
-            } else {
-                if (c == 1)
-                    out.more = int(more.size());
-                try {
-                    more.push_back(term_of(p));
-                } catch (const std::bad_alloc&) {
-                    fail(exit_no_memory, "ERROR: cannot allocate memory for tors[k]\n");
-                }
-                out.nmore = c;
-            }
-            ++c;
-        } else if (p.t1 == wildcard_type && p.t4 == wildcard_type &&
-                   ((p.t2 == tj && p.t3 == tk) || (p.t2 == tk && p.t3 == tj))) {
-            if (c == 0) {
-                set_first_term(out, term_of(p));
-                return;
-            }
-        }
-    }
-    if (c == 0)
-        fail(exit_usage, "ERROR: dihedral parameters not defined for atom types\t%d\t%d\t%d\t%d!!!\n", ti, tj, tk,
-             tl);
-}
-
 void assign_torsions(const BuiltModel& built, const Parameters& params, SystemState& sys)
 {
     const std::vector<Atom>& atom = sys.atom;
@@ -201,6 +203,35 @@ void assign_torsions(const BuiltModel& built, const Parameters& params, SystemSt
     }
 }
 
+// Each combination of types met is assigned once, to a torsion of no
+// record, as assign_torsions would assign it, so that its failures come
+// where assign_torsions' would.
+void check_torsions(const BuiltModel& built, const Parameters& params, SystemState& sys)
+{
+    const std::vector<Atom>& atom = sys.atom;
+    sys.ntors = built.topo_ntors;
+    std::vector<Torsion>().swap(sys.tors);
+    sys.torsion_terms.clear();
+    std::map<std::array<int, 4>, bool> checked;
+    std::vector<TorsionTerm> scratch;
+    for (std::size_t n = 0; n < records(built.topo_ntors); ++n) {
+        const std::array<int, 4>& t = built.topo_tors[n];
+        const std::array<int, 4> types{atom[std::size_t(t[0])].type, atom[std::size_t(t[1])].type,
+                                       atom[std::size_t(t[2])].type, atom[std::size_t(t[3])].type};
+        if (checked.count(types))
+            continue;
+        Torsion none;
+        scratch.clear();
+        assign_torsion(params, none, scratch, types[0], types[1], types[2], types[3]);
+        checked.emplace(types, true);
+    }
+}
+
+void assign_pair_table(SystemState& sys)
+{
+    allocate_table(sys.ljset, std::size_t(ljset_size) * ljset_size, "ljset");
+}
+
 void assign_site_params(const Parameters& params, SystemState& sys)
 {
     const std::vector<Atom>& atom = sys.atom;
@@ -225,7 +256,6 @@ void assign_site_params(const Parameters& params, SystemState& sys)
     }
 }
 
-} // namespace
 
 void assign_parameters(const BuiltModel& built, const Parameters& params, SystemState& sys)
 {
@@ -234,7 +264,7 @@ void assign_parameters(const BuiltModel& built, const Parameters& params, System
     assign_bends(built, params, sys);
     assign_torsions(built, params, sys);
     assign_site_params(params, sys);
-    allocate_table(sys.ljset, std::size_t(ljset_size) * ljset_size, "ljset");
+    assign_pair_table(sys);
 }
 
 } // namespace quenlix

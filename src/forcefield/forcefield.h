@@ -296,13 +296,35 @@ Parameters read_parameters(const std::string& parfile);
 // the built coordinates rounded to 0.001 Å, and the square of the non-bonded
 // cut-off `rcut` (Å).
 void setup_system(const BuiltModel& built, const Parameters& params, double rcut, SystemState& sys);
-// The site, residue and force tables of the box and its neighbour-list
-// counters, sized from sys.box.
+// The site, residue and force tables of the box, sized from sys.box (the
+// neighbour list makes its own tables when one is made).
 void allocate(SystemState& sys);
 // From the built sites and bonded lists, laid out by sys.mol, sys.nmolbox and
 // sys.box: the sites and residues of the box, its bonds, bends and torsions
 // with their parameters, the per-site records and the empty pair table.
 void assign_parameters(const BuiltModel& built, const Parameters& params, SystemState& sys);
+// Its parts, in its order: the sites and residues; the bonds; the bends; the
+// torsions; the per-site records; the empty pair table.
+void assign_sites(const BuiltModel& built, SystemState& sys);
+void assign_bonds(const BuiltModel& built, const Parameters& params, SystemState& sys);
+void assign_bends(const BuiltModel& built, const Parameters& params, SystemState& sys);
+void assign_torsions(const BuiltModel& built, const Parameters& params, SystemState& sys);
+void assign_site_params(const Parameters& params, SystemState& sys);
+void assign_pair_table(SystemState& sys);
+// The torsions' parameters checked, with the failures of assign_torsions in
+// its order, and their count set; no record is made (sys.tors is emptied),
+// that is left to assign_torsions.
+void check_torsions(const BuiltModel& built, const Parameters& params, SystemState& sys);
+// The molecule and box records of the duplex, and the built coordinates of
+// its sites rounded to 0.001 Å into the box's sites.
+void lay_out_system(const BuiltModel& built, SystemState& sys);
+void set_coordinates(const BuiltModel& built, SystemState& sys);
+// setup_system, letting the built model go as it is taken: its sites once
+// the box has their coordinates, its bonds and bends once the box has their
+// records. The torsions are checked (check_torsions) but their records left
+// to assign_torsions, which reads the built torsion list, kept. The failures
+// and every record made are setup_system's.
+void setup_system_taking(BuiltModel& built, const Parameters& params, double rcut, SystemState& sys);
 // The empty native-contact hash table.
 void setlj(std::vector<HashBucket>& table);
 

@@ -56,15 +56,11 @@ void allocate(SystemState& sys)
     allocate_table(sys.residue, records(sys.box.nres) + spare_records, "residue[i]");
     allocate_table(sys.ff, nsite + spare_records, "ff[i]");
 
-    // The partner arrays of the neighbour list grow as the list is built;
-    // only the per-site counters are made here.
-    allocate_table(sys.nlist.count, nsite, "nlist[k].count");
-    allocate_table(sys.nlist.start, nsite, "nlist[k].start");
+    // The neighbour list makes its own tables, when one is made.
 }
 
-void setup_system(const BuiltModel& built, const Parameters& params, double rcut, SystemState& sys)
+void lay_out_system(const BuiltModel& built, SystemState& sys)
 {
-
     // Two molecule types, the two strands, one molecule of each in the box.
     sys.nmoltype = 2;
     sys.nmolbox = {1, 1};
@@ -82,20 +78,47 @@ void setup_system(const BuiltModel& built, const Parameters& params, double rcut
     box.nmol = n[0] + n[1];
     box.nsite = n[0] * sys.mol[0].nsite + n[1] * sys.mol[1].nsite;
     box.nres = n[0] * sys.mol[0].nres + n[1] * sys.mol[1].nres;
+}
 
-    allocate(sys);
-    assign_parameters(built, params, sys);
-
-    // Coordinates only after the parameters, rounded on their exact value.
-    for (std::size_t s = 0; s < records(box.nsite); ++s) {
+// Rounded on their exact value.
+void set_coordinates(const BuiltModel& built, SystemState& sys)
+{
+    for (std::size_t s = 0; s < records(sys.box.nsite); ++s) {
         const BuiltSite& from = built.site[s];
         Atom& a = sys.atom[s];
         a.x = round_coordinate(from.x);
         a.y = round_coordinate(from.y);
         a.z = round_coordinate(from.z);
     }
+}
 
-    box.rc2 = rcut * rcut;
+void setup_system(const BuiltModel& built, const Parameters& params, double rcut, SystemState& sys)
+{
+    lay_out_system(built, sys);
+    allocate(sys);
+    assign_parameters(built, params, sys);
+    // Coordinates only after the parameters.
+    set_coordinates(built, sys);
+    sys.box.rc2 = rcut * rcut;
+}
+
+// The coordinates come right after the sites here: no record reads them in
+// between, so the box is the same.
+void setup_system_taking(BuiltModel& built, const Parameters& params, double rcut, SystemState& sys)
+{
+    lay_out_system(built, sys);
+    allocate(sys);
+    assign_sites(built, sys);
+    set_coordinates(built, sys);
+    release_sites(built);
+    assign_bonds(built, params, sys);
+    std::vector<std::array<int, 2>>().swap(built.topo_bond);
+    assign_bends(built, params, sys);
+    std::vector<std::array<int, 3>>().swap(built.topo_bend);
+    check_torsions(built, params, sys);
+    assign_site_params(params, sys);
+    assign_pair_table(sys);
+    sys.box.rc2 = rcut * rcut;
 }
 
 } // namespace quenlix

@@ -30,9 +30,10 @@ bool build_and_write(RunState& run);
 // system has its own, its sites once the native positions are taken.
 void set_up_contacts(RunState& run);
 // Its two parts: rcut and rlist, the energy record, the parameter file, the
-// system and the contact hash table, which read the built model; and the
-// native contacts, before which the built model is let go (without
-// keep_structure).
+// system and the contact hash table; and the native contacts. Without
+// keep_structure the system takes the built model as it goes
+// (setup_system_taking) and the torsions' records are made after the
+// contacts, when the built torsion list goes too.
 void set_up_system(RunState& run);
 void set_up_native_contacts(RunState& run);
 // set_up_contacts, then the neighbour list.
@@ -45,8 +46,6 @@ void set_up_energy(RunState& run);
 void evaluate_set_up_energy(RunState& run);
 // set_up_contacts, then evaluate_set_up_energy; nbfix_prop is released after them.
 void set_up_and_evaluate_energy(RunState& run);
-// The part of set_up_and_evaluate_energy after set_up_system.
-void finish_set_up_and_evaluate(RunState& run);
 
 // What makes a temperature (K) or a salt (mM) look given in another unit, or
 // "" if nothing does: a temperature below 200 K or above 500 K, a salt above

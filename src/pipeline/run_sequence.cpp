@@ -50,22 +50,34 @@ void set_up_system(RunState& run)
     settings.rlist = 52.0;
     reset_energy(run.energy);
     run.params = read_parameters(settings.parfile);
-    setup_system(run.built, run.params, settings.rcut, run.sys);
+    // A driver that keeps no structure lets the built model go as the system
+    // takes it (the torsions' records wait for their phases).
+    if (settings.keep_structure)
+        setup_system(run.built, run.params, settings.rcut, run.sys);
+    else
+        setup_system_taking(run.built, run.params, settings.rcut, run.sys);
     setlj(run.sys.table);
 }
 
 void set_up_native_contacts(RunState& run)
 {
     const RunSettings& settings = run.settings;
-    // The system holds its own bonds, bends and torsions.
-    if (!settings.keep_structure)
-        release_topology(run.built);
-    // The native positions are taken first: the built sites are not read again.
-    const NativePositions r = native_positions(run.built, run.built.nsite, run.sys.box.nsite);
-    if (!settings.keep_structure)
-        release_sites(run.built);
+    const int threads = set_up_threads(settings);
+    if (settings.keep_structure) {
+        const NativePositions r = native_positions(run.built, run.built.nsite, run.sys.box.nsite);
+        setup_golik(r, run.built.nbp, run.built.nsite, settings.solution.model_version, run.params, run.sys,
+                    run.contacts, settings.capacities, threads);
+        return;
+    }
+    // The built sites are gone: the box holds them as the native positions.
+    // The torsions' records are made once the contacts are found, from the
+    // model's torsion list, which then goes too.
+    const NativePositions r = native_positions_of_box(site_list(run.sys));
     setup_golik(r, run.built.nbp, run.built.nsite, settings.solution.model_version, run.params, run.sys,
-                run.contacts, settings.capacities, set_up_threads(settings));
+                run.contacts, settings.capacities, threads);
+    assign_torsions(run.built, run.params, run.sys);
+    release_topology(run.built);
+    set_torsion_phases(r, {run.sys.tors.data(), torsion_list(run.sys).size()}, threads);
 }
 
 void set_up_contacts(RunState& run)
@@ -103,13 +115,10 @@ void evaluate_set_up_energy(RunState& run)
                                    .threads = set_up_threads(settings),
                                    .list_solution_pairs = settings.list_solution_pairs};
     if (native_pass_applies(in)) {
-        // The contact hash table and the neighbour list's counters are for
-        // the lists of other positions (the companions' frames).
-        if (!settings.keep_structure) {
+        // The contact hash table is for the lists of other positions (the
+        // companions' frames).
+        if (!settings.keep_structure)
             std::vector<HashBucket>().swap(run.sys.table);
-            std::vector<int>().swap(run.sys.nlist.count);
-            std::vector<std::size_t>().swap(run.sys.nlist.start);
-        }
         NativeNonbonded nb = nonbonded_native(in);
         compute_bonded_energy(sys, epsilon, settings.solution.model_version, run.energy);
         set_nonbonded_part(run.energy, nb.sums);
@@ -124,19 +133,13 @@ void evaluate_set_up_energy(RunState& run)
     sum_energy(run.energy);
 }
 
-void finish_set_up_and_evaluate(RunState& run)
+void set_up_and_evaluate_energy(RunState& run)
 {
-    set_up_native_contacts(run);
+    set_up_contacts(run);
     evaluate_set_up_energy(run);
 
     run.params.nbfix_prop.clear();
     run.params.nbfix_prop.shrink_to_fit();
-}
-
-void set_up_and_evaluate_energy(RunState& run)
-{
-    set_up_system(run);
-    finish_set_up_and_evaluate(run);
 }
 
 } // namespace quenlix

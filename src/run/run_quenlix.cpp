@@ -39,11 +39,10 @@ bool set_up_beside_files(const RunState& run, int threads)
            !structure_files_may_touch(run.settings.filename, run.settings.parfile);
 }
 
-// The files of the sites are written first, beside the part of the set-up
-// that only reads the built model; once they are, the set-up may let the
-// model's sites and lists go (the all-atom file reads only its sequence),
-// and goes on beside the all-atom file. A failure of the writing thread is
-// the run's, before any of the set-up's.
+// The files of the sites are written first; then the all-atom file, which
+// reads only the model's sequence, beside the whole set-up, which lets the
+// model's sites and lists go as it takes them. A failure of the writing
+// thread is the run's, before any of the set-up's.
 bool write_beside_set_up(RunState& run, int threads)
 {
     const std::string& base = run.settings.filename;
@@ -64,19 +63,12 @@ bool write_beside_set_up(RunState& run, int threads)
         note_long_run(run);
     });
     std::exception_ptr failed;
+    sites_written.wait();
     try {
-        set_up_system(run);
+        run.settings.keep_structure = false;
+        set_up_and_evaluate_energy(run);
     } catch (...) {
         failed = std::current_exception();
-    }
-    sites_written.wait();
-    if (!failed) {
-        try {
-            run.settings.keep_structure = false;
-            finish_set_up_and_evaluate(run);
-        } catch (...) {
-            failed = std::current_exception();
-        }
     }
     writer.join();
     if (failed)

@@ -1,7 +1,8 @@
 // The tree of boxes over runs of sites: every entry within the radius of a
 // point is visited, in increasing order and once, whatever the layout of the
-// sites (a chain, scattered, coincident, far or not finite ones), for the
-// whole tree and for a tree of some of the sites.
+// sites (a chain, scattered, coincident, far or not finite ones; the boxes
+// in floats rounded outwards), for the whole tree and for a tree of some of
+// the sites, with or without its copy of the positions.
 #include "core/site_tree.h"
 
 #include <gtest/gtest.h>
@@ -66,23 +67,27 @@ TEST(SiteTree, VisitsEveryEntryWithinTheRadiusInOrder)
             some.push_back(int(s));
         if (n > 0 && (n - 1) % 3 != 0)
             some.push_back(int(n - 1));
-        for (bool all : {true, false}) {
+        for (bool all : {true, false})
+          for (bool keep : {true, false}) {
             SiteTree tree;
-            build_site_tree(tree, l.x, l.y, l.z, some, all);
+            build_site_tree(tree, l.x, l.y, l.z, some, all, keep);
             ASSERT_EQ(tree.site.size(), all ? n : some.size());
+            ASSERT_EQ(tree.x.size(), keep ? tree.site.size() : 0u);
+            // The position of entry e, from the sites' own tables.
+            auto at = [&](const std::vector<double>& v, std::size_t e) { return v[std::size_t(tree.site[e])]; };
             for (std::size_t q = 0; q < tree.site.size(); q += 7)
                 for (double r : {0.0, 1e-9, 1.0, 5.0, 20.0, 1e4}) {
                     const double r2 = r * r;
                     for (std::size_t first : {std::size_t(0), q + 1}) {
                         std::vector<std::size_t> visited;
-                        for_each_entry_near(tree, tree.x[q], tree.y[q], tree.z[q], r2, first,
+                        for_each_entry_near(tree, at(l.x, q), at(l.y, q), at(l.z, q), r2, first,
                                             [&visited](std::size_t e) { visited.push_back(e); });
                         for (std::size_t v = 1; v < visited.size(); ++v)
                             ASSERT_LT(visited[v - 1], visited[v]);
                         std::size_t next = 0;
                         for (std::size_t e = first; e < tree.site.size(); ++e) {
-                            const double dx = tree.x[q] - tree.x[e], dy = tree.y[q] - tree.y[e],
-                                         dz = tree.z[q] - tree.z[e];
+                            const double dx = at(l.x, q) - at(l.x, e), dy = at(l.y, q) - at(l.y, e),
+                                         dz = at(l.z, q) - at(l.z, e);
                             if (!(dx * dx + dy * dy + dz * dz < r2))
                                 continue;
                             while (next < visited.size() && visited[next] < e)
@@ -95,7 +100,7 @@ TEST(SiteTree, VisitsEveryEntryWithinTheRadiusInOrder)
                     }
                 }
             // The tree's positions are the sites' own, bit for bit.
-            for (std::size_t e = 0; e < tree.site.size(); ++e) {
+            for (std::size_t e = 0; e < tree.x.size(); ++e) {
                 const double mine = tree.x[e], theirs = l.x[std::size_t(tree.site[e])];
                 ASSERT_EQ(std::memcmp(&mine, &theirs, sizeof mine), 0);
             }

@@ -2,10 +2,13 @@
 // records, the sizes of the tables and the cut-off.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -98,8 +101,8 @@ TEST(SetupSystem, RecordsAndTableSizesOfTheDuplex)
         EXPECT_EQ(sys.atom.size(), std::size_t(c.nsite + 100));
         EXPECT_EQ(sys.ff.size(), std::size_t(c.nsite + 100));
         EXPECT_EQ(sys.residue.size(), std::size_t(c.nres + 100));
-        EXPECT_EQ(sys.nlist.count.size(), std::size_t(c.nsite));
-        EXPECT_EQ(sys.nlist.start.size(), std::size_t(c.nsite));
+        // The neighbour list makes its own counters, when one is made.
+        EXPECT_TRUE(sys.nlist.count.empty() && sys.nlist.start.empty());
     }
 }
 
@@ -122,6 +125,71 @@ TEST(SetupSystem, CopiesRoundedCoordinatesOfEverySite)
     EXPECT_EQ(run.sys.atom[0].x, 1.234);
     EXPECT_EQ(run.sys.atom[2].y, 2.001);
     EXPECT_EQ(run.sys.atom[10].x, 0.0); // the spare records stay empty
+}
+
+// The set-up that takes the built model as it goes gives the same system
+// (the torsions' records made after by assign_torsions) and lets the model's
+// sites, bonds and bends go; with parameters missing, it fails as the plain
+// set-up does, at the same term.
+TEST(SetupSystem, TakingTheModelGivesTheSameSystem)
+{
+    const std::string parfile = test::source_dir() + "/examples/coarse_grain.param";
+    const Parameters shipped = read_parameters(parfile);
+    auto without = [&shipped](auto member, auto drop) {
+        Parameters p = shipped;
+        auto& list = p.*member;
+        list.erase(std::remove_if(list.begin(), list.end(), drop), list.end());
+        return p;
+    };
+    const struct {
+        const char* what;
+        Parameters params;
+        std::string message; // the plain set-up's failure, or "" without one
+    } cases[] = {
+        {"the shipped parameters", shipped, ""},
+        {"no S-A bond", without(&Parameters::bond_prop, [](const BondProp& b) { return b.t1 + b.t2 == 5; }),
+         "^ERROR: bond parameters not defined"},
+        {"no bend at a phosphate", without(&Parameters::bend_prop, [](const BendProp& b) { return b.t2 == 1; }),
+         "^ERROR: bend parameter not defined"},
+        {"no torsion ending at a sugar",
+         without(&Parameters::dihedral_prop, [](const DihedralProp& d) { return d.t1 == 2 || d.t4 == 2; }),
+         "^ERROR: dihedral parameters not defined"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const BuiltModel model = test::duplex_model("ACGTTGCAAGCTTAGC");
+        BuiltModel plain_model = model, taken_model = model;
+        SystemState plain, taken;
+        const Failure plain_failure = test::failure_of([&] { setup_system(plain_model, c.params, 50.0, plain); });
+        const Failure taken_failure = test::failure_of([&] {
+            setup_system_taking(taken_model, c.params, 50.0, taken);
+            EXPECT_TRUE(taken.tors.empty());
+            EXPECT_EQ(taken.ntors, model.topo_ntors);
+            assign_torsions(taken_model, c.params, taken);
+        });
+        EXPECT_EQ(taken_failure.status, plain_failure.status);
+        EXPECT_EQ(taken_failure.message, plain_failure.message);
+        if (!c.message.empty()) {
+            EXPECT_EQ(plain_failure.status, 1);
+            EXPECT_TRUE(std::regex_search(plain_failure.message, std::regex(c.message))) << plain_failure.message;
+            continue;
+        }
+        EXPECT_TRUE(taken_model.site.empty() && taken_model.topo_bond.empty() && taken_model.topo_bend.empty());
+        EXPECT_EQ(taken_model.topo_tors, model.topo_tors);
+        auto same = [](const auto& a, const auto& b) {
+            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+        };
+        EXPECT_TRUE(same(taken.atom, plain.atom));
+        EXPECT_TRUE(same(taken.bond, plain.bond));
+        EXPECT_TRUE(same(taken.bend, plain.bend));
+        EXPECT_TRUE(same(taken.tors, plain.tors));
+        EXPECT_TRUE(same(taken.pott, plain.pott));
+        EXPECT_TRUE(same(taken.residue, plain.residue));
+        EXPECT_EQ(taken.ljset.size(), plain.ljset.size());
+        EXPECT_EQ(taken.box.rc2, plain.box.rc2);
+        EXPECT_EQ(taken.nbond, plain.nbond);
+        EXPECT_EQ(taken.nbend, plain.nbend);
+    }
 }
 
 } // namespace
