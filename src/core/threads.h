@@ -200,7 +200,8 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
             hold.lock();
             state.error[s] = thrown;
             state.done[s] = 1;
-            state.task_done.notify_all();
+            // Only the consumer waits for a task to be done.
+            state.task_done.notify_one();
         }
     };
 
@@ -254,7 +255,8 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
         hold.lock();
         state.consumed = i + 1;
         hold.unlock();
-        state.task_free.notify_all();
+        // One more task may be taken.
+        state.task_free.notify_one();
     }
 }
 

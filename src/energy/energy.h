@@ -1,6 +1,7 @@
 // Energy evaluation: the neighbour list, the energy terms and the energy record.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -106,14 +107,25 @@ struct SolutionPairs {
     double epsilon = 0; // kJ/mol
     std::vector<ChargedPair> charged;
     std::vector<SolventPair> solvent;
+    // With index_charged_pairs: the charged pairs' distinct (r, K), and for
+    // each charged pair, in order, the index of its own among them.
+    std::vector<ChargedPair> distinct_charged;
+    std::vector<std::uint32_t> charged_value;
 };
+
+// Lists the distinct (r, K) of the charged pairs, bit for bit: the sites of
+// a built duplex repeat a few distances, so that under each condition an
+// exponential per distinct pair gives every pair's term.
+void index_charged_pairs(SolutionPairs& pairs);
 
 // Built once from the neighbour list and positions; a failed allocation
 // ends the run with status 11.
 SolutionPairs solution_pairs(const NonbondedInputs& in);
 // As the overload above, from the list: the same additions in the same order,
 // so bit-identical to nonbonded_energy under `conditions`, at the cost of one
-// exponential per charged pair.
+// exponential per charged pair, or per distinct one once they are indexed
+// (each term is then the one its pair would give: the same expression of the
+// same numbers).
 NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solution& conditions,
                                        const NonbondedSums& fixed);
 // What the non-bonded terms at the native positions read: the sites at the

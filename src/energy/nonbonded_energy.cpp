@@ -4,7 +4,10 @@
 // solution-dependent terms again from a list of the pairs that carry them.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -168,6 +171,46 @@ SolutionPairs solution_pairs(const NonbondedInputs& in)
     return pairs;
 }
 
+// An open table of the distinct pairs met, keyed by the bits of both numbers.
+void index_charged_pairs(SolutionPairs& pairs)
+{
+    pairs.distinct_charged.clear();
+    pairs.charged_value.clear();
+    const std::size_t n = pairs.charged.size();
+    if (n == 0 || n > std::size_t(UINT32_MAX))
+        return;
+    auto bits = [](double v) {
+        std::uint64_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    };
+    std::size_t size = 16;
+    while (size < 2 * n)
+        size *= 2;
+    std::vector<std::uint32_t> slot(size, UINT32_MAX);
+    try {
+        pairs.charged_value.resize(n);
+        for (std::size_t p = 0; p < n; ++p) {
+            const ChargedPair& c = pairs.charged[p];
+            const std::uint64_t rb = bits(c.r), kb = bits(c.K);
+            std::size_t h = std::size_t((rb * 0x9E3779B97F4A7C15ull) ^ (kb * 0xC2B2AE3D27D4EB4Full) ^ (rb >> 29)) & (size - 1);
+            for (;; h = (h + 1) & (size - 1)) {
+                if (slot[h] == UINT32_MAX) {
+                    slot[h] = std::uint32_t(pairs.distinct_charged.size());
+                    pairs.distinct_charged.push_back(c);
+                    break;
+                }
+                const ChargedPair& d = pairs.distinct_charged[slot[h]];
+                if (bits(d.r) == rb && bits(d.K) == kb)
+                    break;
+            }
+            pairs.charged_value[p] = slot[h];
+        }
+    } catch (const std::bad_alloc&) {
+        fail(exit_no_memory, "ERROR: cannot allocate memory for solution pairs\n");
+    }
+}
+
 NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solution& conditions,
                                        const NonbondedSums& fixed)
 {
@@ -184,8 +227,16 @@ NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solutio
         solv += S * p.shape;
     }
     double elec = 0;
-    for (const ChargedPair& p : pairs.charged)
-        elec += electrostatic_term(p.K, dielectric, kappa, p.r);
+    if (!pairs.charged.empty() && pairs.charged_value.size() == pairs.charged.size()) {
+        std::vector<double> value(pairs.distinct_charged.size());
+        for (std::size_t d = 0; d < value.size(); ++d)
+            value[d] = electrostatic_term(pairs.distinct_charged[d].K, dielectric, kappa, pairs.distinct_charged[d].r);
+        for (std::uint32_t v : pairs.charged_value)
+            elec += value[v];
+    } else {
+        for (const ChargedPair& p : pairs.charged)
+            elec += electrostatic_term(p.K, dielectric, kappa, p.r);
+    }
 
     NonbondedSums sums = fixed;
     sums.e_electrostatic = elec;

@@ -40,14 +40,17 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
     const NonbondedSums fixed = nonbonded_part(full);
     // Only the pairs that carry a solution-dependent term are visited per
     // condition: those the set-up listed, or those of its neighbour list.
-    const SolutionPairs listed =
+    SolutionPairs listed =
         run.settings.list_solution_pairs
             ? SolutionPairs{}
             : solution_pairs(nonbonded_inputs(run.sys, run.contacts.golik.epsilon, run.settings.solution));
-    const SolutionPairs& pairs = run.settings.list_solution_pairs ? run.solution_pairs : listed;
+    SolutionPairs& pairs = run.settings.list_solution_pairs ? run.solution_pairs : listed;
+    // Every condition takes an exponential per distinct charged pair.
+    if (rows.size() > 1)
+        index_charged_pairs(pairs);
 
     const std::size_t total = rows.size();
-    const std::size_t per_row = pairs.charged.size() + pairs.solvent.size() + 1;
+    const std::size_t per_row = pairs.charged.size() / 8 + pairs.distinct_charged.size() + pairs.solvent.size() + 1;
     const std::size_t block = std::max<std::size_t>(1, pairs_per_task / per_row);
     const std::size_t blocks = (total + block - 1) / block;
     const int threads = total * per_row >= pairs_for_threads ? thread_count() : 1;

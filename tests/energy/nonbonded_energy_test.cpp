@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -300,6 +302,11 @@ TEST(NonbondedEnergy, SolutionPairsGiveTheFullPassBitForBitOnBuiltDuplexes)
             const NonbondedSums base = nonbonded_energy(nonbonded_of(run));
             const SolutionPairs pairs = solution_pairs(nonbonded_of(run));
             EXPECT_FALSE(pairs.charged.empty());
+            SolutionPairs indexed_pairs = pairs;
+            index_charged_pairs(indexed_pairs);
+            if (std::string(sequence).size() > 10) {
+                EXPECT_LT(indexed_pairs.distinct_charged.size(), pairs.charged.size() / 2); // the helix repeats
+            }
             EXPECT_EQ(pairs.solvent.empty(), model == 2007);
             struct Condition {
                 double temperature, salt_mM;
@@ -312,6 +319,10 @@ TEST(NonbondedEnergy, SolutionPairsGiveTheFullPassBitForBitOnBuiltDuplexes)
                 other.settings.solution = solution_of(c.temperature, c.salt_mM * 0.001, model);
                 const NonbondedSums full = nonbonded_energy(nonbonded_of(other));
                 const NonbondedSums got = nonbonded_solution_terms(pairs, other.settings.solution, base);
+                // With the charged pairs indexed by their distinct values: the same bits.
+                const NonbondedSums indexed = nonbonded_solution_terms(indexed_pairs, other.settings.solution, base);
+                EXPECT_TRUE(same_bits(indexed.e_electrostatic, got.e_electrostatic));
+                EXPECT_TRUE(same_bits(indexed.e_nonbonded, got.e_nonbonded));
                 const struct {
                     const char* name;
                     double got, want;
@@ -340,6 +351,49 @@ TEST(NonbondedEnergy, TotalAddsTheTermsInOrder)
     RunState lone = make_box({{0, 0, 0, P, -1, 0}}, 2009);
     NonbondedSums none = evaluate(lone);
     EXPECT_EQ(none.e_nonbonded, 0.0);
+}
+
+// The charged pairs indexed by their distinct (r, K): each pair keeps its own
+// numbers, bit for bit, among pairs that repeat, that differ in the last bit,
+// that are signed zeros or not numbers, and the terms under a condition are
+// the plain loop's.
+TEST(NonbondedEnergy, IndexedChargedPairsAreTheirOwnNumbers)
+{
+    std::mt19937 gen(3);
+    std::uniform_real_distribution<double> u(3.0, 52.0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (std::size_t n : {0u, 1u, 7u, 5000u}) {
+        SCOPED_TRACE(n);
+        SolutionPairs pairs;
+        pairs.model_version = 2007;
+        pairs.epsilon = 1.0;
+        for (std::size_t p = 0; p < n; ++p) {
+            const double r = p % 3 == 0 ? u(gen) : 7.5 + double(p % 11);
+            pairs.charged.push_back({p % 17 == 5 ? std::nextafter(r, 100.0) : r, p % 13 == 0 ? -1.2 : 1.2});
+        }
+        if (n > 10) {
+            pairs.charged.push_back({0.0, 1.0});
+            pairs.charged.push_back({-0.0, 1.0});
+            pairs.charged.push_back({nan, 1.0});
+            pairs.charged.push_back({nan, 1.0});
+        }
+        SolutionPairs indexed = pairs;
+        index_charged_pairs(indexed);
+        ASSERT_EQ(indexed.charged_value.size(), pairs.charged.size());
+        for (std::size_t p = 0; p < pairs.charged.size(); ++p) {
+            const ChargedPair& own = pairs.charged[p];
+            const ChargedPair& d = indexed.distinct_charged[indexed.charged_value[p]];
+            ASSERT_TRUE(same_bits(d.r, own.r) && same_bits(d.K, own.K)) << "pair " << p;
+        }
+        for (std::size_t a = 0; a < indexed.distinct_charged.size(); ++a)
+            for (std::size_t b = a + 1; b < std::min<std::size_t>(indexed.distinct_charged.size(), a + 50); ++b)
+                ASSERT_FALSE(same_bits(indexed.distinct_charged[a].r, indexed.distinct_charged[b].r) &&
+                             same_bits(indexed.distinct_charged[a].K, indexed.distinct_charged[b].K));
+        const Solution conditions = solution_of(310, 0.05, 2007);
+        const NonbondedSums plain = nonbonded_solution_terms(pairs, conditions, NonbondedSums{});
+        const NonbondedSums fast = nonbonded_solution_terms(indexed, conditions, NonbondedSums{});
+        EXPECT_TRUE(same_bits(fast.e_electrostatic, plain.e_electrostatic));
+    }
 }
 
 } // namespace
