@@ -53,6 +53,9 @@ struct ContactTables {
     // Model 2009 without an entry for every sugar pair of one strand: such a
     // pair without an entry is a contact_sugar_far pair (unlisted_kind).
     bool distant_sugars_by_rule = false;
+    // The entries are strictly in pair order and were left out of the hash
+    // table (file_contacts without a lookup table): lists merge with them.
+    bool unfiled_in_pair_order = false;
 };
 
 // The kind of a site pair that has no entry in the contact table: the kind
@@ -125,6 +128,7 @@ struct ContactInputs {
     int model_version = 0;
     Capacities capacities;       // quenlix's fixed ones, or none
     int threads = 1;             // threads the search may use; the result is that of one
+    bool lookup_table = true;    // file the entries in the hash table (see file_contacts)
 };
 
 // Classifies every pair of the sites at native positions `r` by contact_kind,
@@ -150,8 +154,11 @@ void set_pair_radii(double mean_contact_distance, int model_version, Parameters&
 // The found entries as the contact table (their storage taken over), with
 // 100 spare entries, each filed in the emptied hash table; with fixed
 // capacities a full bucket fails with status 12, else the buckets grow.
+// Without `lookup_table` a table in pair order is not filed, since lists
+// merge with it rather than look it up: the buckets stay empty and are only
+// counted, with the failure of a full one, and unfiled_in_pair_order is set.
 void file_contacts(FoundContacts found, const Capacities& capacities, ContactTables& contacts,
-                   std::vector<HashBucket>& table);
+                   std::vector<HashBucket>& table, bool lookup_table = true);
 
 // The contact stage: classify the pairs of the native duplex (with the
 // contact cut-off of contacts.golik), set the pair radii and file the table;
@@ -179,14 +186,17 @@ void set_torsion_phases(const NativePositions& r, std::span<Torsion> torsions, i
 void setup_golik(const BuiltModel& built, int model_version, Parameters& params, SystemState& sys,
                  ContactTables& contacts, const Capacities& capacities = fixed_capacities, int threads = 1);
 // As above, from the native positions of a model of `nbp` base pairs and
-// `nsite` sites, taken before (the model's sites need not stay).
+// `nsite` sites, taken before (the model's sites need not stay); without
+// `lookup_table` the hash table is left empty (file_contacts).
 void setup_golik(const NativePositions& r, int nbp, int nsite, int model_version, Parameters& params,
-                 SystemState& sys, ContactTables& contacts, const Capacities& capacities, int threads);
+                 SystemState& sys, ContactTables& contacts, const Capacities& capacities, int threads,
+                 bool lookup_table = true);
 // The reference lengths, angles and phases of the box's bonded terms
 // measured on the native positions, and the contact stage.
 void set_native_geometry(const BuiltModel& built, int model_version, const Capacities& capacities,
                          Parameters& params, SystemState& sys, ContactTables& contacts, int threads = 1);
 void set_native_geometry(const NativePositions& r, int nbp, int model_version, const Capacities& capacities,
-                         Parameters& params, SystemState& sys, ContactTables& contacts, int threads);
+                         Parameters& params, SystemState& sys, ContactTables& contacts, int threads,
+                         bool lookup_table = true);
 
 } // namespace quenlix

@@ -15,7 +15,7 @@ void read_dnagolik(const NativePositions& r, const ContactInputs& in, Parameters
     FoundContacts found = classify_contacts(r, in, contacts.golik.contact_cutoff);
     contacts.golik.mean_contact_distance = found.mean_contact_distance;
     set_pair_radii(contacts.golik.mean_contact_distance, in.model_version, params, ljset);
-    file_contacts(std::move(found), in.capacities, contacts, table);
+    file_contacts(std::move(found), in.capacities, contacts, table, in.lookup_table);
 }
 
 } // namespace quenlix

@@ -110,10 +110,11 @@ void setup_golik(const BuiltModel& built, int model_version, Parameters& params,
 }
 
 void setup_golik(const NativePositions& r, int nbp, int nsite, int model_version, Parameters& params,
-                 SystemState& sys, ContactTables& contacts, const Capacities& capacities, int threads)
+                 SystemState& sys, ContactTables& contacts, const Capacities& capacities, int threads,
+                 bool lookup_table)
 {
     contacts.golik = golik_params(model_version, nsite);
-    set_native_geometry(r, nbp, model_version, capacities, params, sys, contacts, threads);
+    set_native_geometry(r, nbp, model_version, capacities, params, sys, contacts, threads, lookup_table);
 }
 
 void set_native_geometry(const BuiltModel& built, int model_version, const Capacities& capacities,
@@ -124,7 +125,8 @@ void set_native_geometry(const BuiltModel& built, int model_version, const Capac
 }
 
 void set_native_geometry(const NativePositions& r, int nbp, int model_version, const Capacities& capacities,
-                         Parameters& params, SystemState& sys, ContactTables& contacts, int threads)
+                         Parameters& params, SystemState& sys, ContactTables& contacts, int threads,
+                         bool lookup_table)
 {
     // The contact stage reads the native bond lengths, not the other values.
     set_bond_lengths(r, {sys.bond.data(), bond_list(sys).size()});
@@ -137,6 +139,7 @@ void set_native_geometry(const NativePositions& r, int nbp, int model_version, c
     in.model_version = model_version;
     in.capacities = capacities;
     in.threads = threads;
+    in.lookup_table = lookup_table;
     read_dnagolik(r, in, params, sys.ljset, sys.table, contacts);
 
     set_bend_angles(r, {sys.bend.data(), bend_list(sys).size()}, threads);

@@ -203,7 +203,8 @@ void list_pairs(std::span<const Atom> atom, double rlist, const Capacities& capa
 
 bool contacts_in_pair_order(const ContactTables& contacts, const std::vector<HashBucket>& table)
 {
-    return in_pair_order(contacts.xint, contacts.xintN, table);
+    // An unfiled table was found in pair order; its empty buckets say nothing.
+    return contacts.unfiled_in_pair_order || in_pair_order(contacts.xint, contacts.xintN, table);
 }
 
 void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, const std::vector<HashBucket>& table,

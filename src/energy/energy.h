@@ -47,7 +47,8 @@ void build_nlist(std::span<const Atom> sites, const ContactTables& contacts, con
                  double rlist, NeighborList& nlist, const Capacities& capacities, bool in_pair_order);
 // True when the contact table is strictly ordered by (first, second),
 // first < second, and its hash table holds exactly those entries, each once
-// under its own pair: the shape the contact set-up files. build_nlist then
+// under its own pair, or was left unfiled in that order: the shapes the
+// contact set-up files. build_nlist then
 // merges the table with the sorted partner lists instead of hashing each pair.
 bool contacts_in_pair_order(const ContactTables& contacts, const std::vector<HashBucket>& table);
 
@@ -128,6 +129,10 @@ SolutionPairs solution_pairs(const NonbondedInputs& in);
 // same numbers).
 NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solution& conditions,
                                        const NonbondedSums& fixed);
+// The same for several conditions in one pass over the pairs: out[c] is
+// nonbonded_solution_terms(pairs, conditions[c], fixed), bit for bit.
+void nonbonded_solution_terms(const SolutionPairs& pairs, std::span<const Solution> conditions,
+                              const NonbondedSums& fixed, std::span<NonbondedSums> out);
 // What the non-bonded terms at the native positions read: the sites at the
 // positions the contact table was found at, their records, the contact
 // table, the pair table, the radii, the energy unit and the solution.

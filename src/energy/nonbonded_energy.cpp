@@ -171,7 +171,9 @@ SolutionPairs solution_pairs(const NonbondedInputs& in)
     return pairs;
 }
 
-// An open table of the distinct pairs met, keyed by the bits of both numbers.
+// An open table of the distinct pairs met, keyed by the bits of both
+// numbers; it grows with the distinct pairs, which are few, so that it stays
+// in the cache.
 void index_charged_pairs(SolutionPairs& pairs)
 {
     pairs.distinct_charged.clear();
@@ -184,25 +186,42 @@ void index_charged_pairs(SolutionPairs& pairs)
         std::memcpy(&b, &v, sizeof b);
         return b;
     };
-    std::size_t size = 16;
-    while (size < 2 * n)
-        size *= 2;
-    std::vector<std::uint32_t> slot(size, UINT32_MAX);
+    auto hash = [&bits](const ChargedPair& c) {
+        const std::uint64_t h = bits(c.r) * 0x9E3779B97F4A7C15ull ^ bits(c.K) * 0xC2B2AE3D27D4EB4Full;
+        return std::size_t(h ^ (h >> 31));
+    };
+    std::vector<std::uint32_t> slot;
+    auto place = [&](std::uint32_t d) {
+        std::size_t h = hash(pairs.distinct_charged[d]) & (slot.size() - 1);
+        while (slot[h] != UINT32_MAX)
+            h = (h + 1) & (slot.size() - 1);
+        slot[h] = d;
+    };
     try {
+        slot.assign(1024, UINT32_MAX);
         pairs.charged_value.resize(n);
         for (std::size_t p = 0; p < n; ++p) {
             const ChargedPair& c = pairs.charged[p];
             const std::uint64_t rb = bits(c.r), kb = bits(c.K);
-            std::size_t h = std::size_t((rb * 0x9E3779B97F4A7C15ull) ^ (kb * 0xC2B2AE3D27D4EB4Full) ^ (rb >> 29)) & (size - 1);
-            for (;; h = (h + 1) & (size - 1)) {
-                if (slot[h] == UINT32_MAX) {
-                    slot[h] = std::uint32_t(pairs.distinct_charged.size());
-                    pairs.distinct_charged.push_back(c);
-                    break;
-                }
+            std::size_t h = hash(c) & (slot.size() - 1);
+            while (slot[h] != UINT32_MAX) {
                 const ChargedPair& d = pairs.distinct_charged[slot[h]];
                 if (bits(d.r) == rb && bits(d.K) == kb)
                     break;
+                h = (h + 1) & (slot.size() - 1);
+            }
+            if (slot[h] == UINT32_MAX) {
+                slot[h] = std::uint32_t(pairs.distinct_charged.size());
+                pairs.distinct_charged.push_back(c);
+                // At half full the table doubles, every distinct pair placed again.
+                if (2 * pairs.distinct_charged.size() > slot.size()) {
+                    const std::uint32_t mine = std::uint32_t(pairs.distinct_charged.size() - 1);
+                    slot.assign(2 * slot.size(), UINT32_MAX);
+                    for (std::uint32_t d = 0; d < pairs.distinct_charged.size(); ++d)
+                        place(d);
+                    pairs.charged_value[p] = mine;
+                    continue;
+                }
             }
             pairs.charged_value[p] = slot[h];
         }
@@ -243,6 +262,60 @@ NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solutio
     sums.e_solvent = solv;
     sums.e_nonbonded = nonbonded_total(sums);
     return sums;
+}
+
+// Conditions four at a time: one pass over the pairs carries the four
+// conditions' sums side by side, each added in the pairs' order as the
+// one-condition pass adds it.
+void nonbonded_solution_terms(const SolutionPairs& pairs, std::span<const Solution> conditions,
+                              const NonbondedSums& fixed, std::span<NonbondedSums> out)
+{
+    constexpr std::size_t group = 4;
+    const bool indexed = !pairs.charged.empty() && pairs.charged_value.size() == pairs.charged.size();
+    std::vector<double> value;
+    for (std::size_t first = 0; first < conditions.size(); first += group) {
+        const std::size_t count = std::min(group, conditions.size() - first);
+        if (count < group) {
+            for (std::size_t c = first; c < conditions.size(); ++c)
+                out[c] = nonbonded_solution_terms(pairs, conditions[c], fixed);
+            return;
+        }
+        double fsalt_eps[group], kappa[group], dielectric[group], solv[group] = {}, elec[group] = {};
+        for (std::size_t g = 0; g < group; ++g) {
+            const Solution& cond = conditions[first + g];
+            fsalt_eps[g] = salt_factor(pairs.model_version, cond.salt_molar) *
+                           solvent_epsilon(pairs.model_version, pairs.epsilon);
+            kappa[g] = 1.0 / cond.debye_length;
+            dielectric[g] = cond.dielectric;
+        }
+        for (const SolventPair& p : pairs.solvent)
+            for (std::size_t g = 0; g < group; ++g) {
+                double S = fsalt_eps[g] * p.length_factor;
+                solv[g] += S * p.shape;
+            }
+        if (indexed) {
+            const std::size_t distinct = pairs.distinct_charged.size();
+            value.resize(group * distinct);
+            for (std::size_t d = 0; d < distinct; ++d)
+                for (std::size_t g = 0; g < group; ++g)
+                    value[d * group + g] = electrostatic_term(pairs.distinct_charged[d].K, dielectric[g], kappa[g],
+                                                              pairs.distinct_charged[d].r);
+            for (std::uint32_t v : pairs.charged_value)
+                for (std::size_t g = 0; g < group; ++g)
+                    elec[g] += value[std::size_t(v) * group + g];
+        } else {
+            for (const ChargedPair& p : pairs.charged)
+                for (std::size_t g = 0; g < group; ++g)
+                    elec[g] += electrostatic_term(p.K, dielectric[g], kappa[g], p.r);
+        }
+        for (std::size_t g = 0; g < group; ++g) {
+            NonbondedSums sums = fixed;
+            sums.e_electrostatic = elec[g];
+            sums.e_solvent = solv[g];
+            sums.e_nonbonded = nonbonded_total(sums);
+            out[first + g] = sums;
+        }
+    }
 }
 
 NonbondedSums nonbonded_solution_terms(const NonbondedInputs& in, const Solution& conditions,

@@ -32,8 +32,9 @@ void set_up_contacts(RunState& run);
 // Its two parts: rcut and rlist, the energy record, the parameter file, the
 // system and the contact hash table; and the native contacts. Without
 // keep_structure the system takes the built model as it goes
-// (setup_system_taking) and the torsions' records are made after the
-// contacts, when the built torsion list goes too.
+// (setup_system_taking), the torsions' records are made after the
+// contacts, when the built torsion list goes too, and the contact table, in
+// pair order, is not filed in the hash table.
 void set_up_system(RunState& run);
 void set_up_native_contacts(RunState& run);
 // set_up_contacts, then the neighbour list.

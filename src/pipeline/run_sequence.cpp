@@ -66,15 +66,17 @@ void set_up_native_contacts(RunState& run)
     if (settings.keep_structure) {
         const NativePositions r = native_positions(run.built, run.built.nsite, run.sys.box.nsite);
         setup_golik(r, run.built.nbp, run.built.nsite, settings.solution.model_version, run.params, run.sys,
-                    run.contacts, settings.capacities, threads);
+                    run.contacts, settings.capacities, threads, settings.contact_lookups);
         return;
     }
     // The built sites are gone: the box holds them as the native positions.
     // The torsions' records are made once the contacts are found, from the
-    // model's torsion list, which then goes too.
+    // model's torsion list, which then goes too. The contact table, in pair
+    // order, is for the native passes alone, which merge with it: it is not
+    // filed in the hash table.
     const NativePositions r = native_positions_of_box(site_list(run.sys));
     setup_golik(r, run.built.nbp, run.built.nsite, settings.solution.model_version, run.params, run.sys,
-                run.contacts, settings.capacities, threads);
+                run.contacts, settings.capacities, threads, false);
     assign_torsions(run.built, run.params, run.sys);
     release_topology(run.built);
     set_torsion_phases(r, {run.sys.tors.data(), torsion_list(run.sys).size()}, threads);
@@ -115,10 +117,6 @@ void evaluate_set_up_energy(RunState& run)
                                    .threads = set_up_threads(settings),
                                    .list_solution_pairs = settings.list_solution_pairs};
     if (native_pass_applies(in)) {
-        // The contact hash table is for the lists of other positions (the
-        // companions' frames).
-        if (!settings.keep_structure)
-            std::vector<HashBucket>().swap(run.sys.table);
         NativeNonbonded nb = nonbonded_native(in);
         compute_bonded_energy(sys, epsilon, settings.solution.model_version, run.energy);
         set_nonbonded_part(run.energy, nb.sums);

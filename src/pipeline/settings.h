@@ -15,14 +15,17 @@ struct RunSettings {
     double rcut = 0;         // Å, non-bonded cut-off (50)
     double rlist = 0;        // Å, neighbour-list radius (52)
     Capacities capacities;   // quenlix's fixed ones; the companions lift them
-    // The built model's sites and bonded lists and the contact hash table
-    // stay for the whole run; a driver that has written its structure files
-    // and evaluates the native duplex alone lets them go once the set-up has
-    // taken what it needs of them (of the model only the sequence and the
-    // counts stay).
+    // The built model's sites and bonded lists stay for the whole run; a
+    // driver that has written its structure files and evaluates the native
+    // duplex alone lets the model go as the set-up takes it (only the
+    // sequence and the counts stay).
     bool keep_structure = true;
     // The set-up lists the pairs of the solution terms (the sweep's).
     bool list_solution_pairs = false;
+    // The contact table is filed in the hash table, for neighbour lists at
+    // other positions that look its entries up; without, they merge with it
+    // (its order is checked), and the buckets are only counted.
+    bool contact_lookups = true;
     // Threads the set-up's stages may use; 0: thread_count().
     int threads = 0;
 };

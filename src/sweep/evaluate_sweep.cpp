@@ -51,7 +51,8 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
 
     const std::size_t total = rows.size();
     const std::size_t per_row = pairs.charged.size() / 8 + pairs.distinct_charged.size() + pairs.solvent.size() + 1;
-    const std::size_t block = std::max<std::size_t>(1, pairs_per_task / per_row);
+    // Conditions go four to a pass over the pairs.
+    const std::size_t block = (std::max<std::size_t>(4, pairs_per_task / per_row) + 3) / 4 * 4;
     const std::size_t blocks = (total + block - 1) / block;
     const int threads = total * per_row >= pairs_for_threads ? thread_count() : 1;
 
@@ -59,12 +60,17 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
     run_in_order<char>(
         blocks, threads, 2 * std::size_t(threads),
         [&](std::size_t b, char&) {
-            for (std::size_t i = b * block; i < std::min(total, (b + 1) * block); ++i) {
-                SweepRow& row = rows[i];
+            const std::size_t first = b * block, last = std::min(total, (b + 1) * block);
+            std::vector<Solution> conditions;
+            for (std::size_t i = first; i < last; ++i)
+                conditions.push_back(rows[i].solution);
+            std::vector<NonbondedSums> sums(conditions.size());
+            nonbonded_solution_terms(pairs, conditions, fixed, sums);
+            for (std::size_t i = first; i < last; ++i) {
                 BoxEnergy e = full;
-                set_nonbonded_part(e, nonbonded_solution_terms(pairs, row.solution, fixed));
+                set_nonbonded_part(e, sums[i - first]);
                 e.e_total = total_energy(e);
-                row.energy = e;
+                rows[i].energy = e;
             }
         },
         [&](std::size_t b, char&) {

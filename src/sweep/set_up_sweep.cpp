@@ -19,8 +19,10 @@ void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
     s.solution = first.solution;
     s.capacities = unlimited_capacities;
     // Without frames the conditions are evaluated from the pairs of the
-    // solution terms, listed by the set-up.
+    // solution terms, listed by the set-up, and no list looks the contact
+    // table up.
     s.list_solution_pairs = options.coordinates.empty();
+    s.contact_lookups = !options.coordinates.empty();
 
     // The sweep reads FASTA records as the companions do; the built duplex
     // and its files are then quenlix's. A bad coordinates file is found only

@@ -35,7 +35,8 @@ std::vector<double> coordinate(const RunState& run, double Atom::*field)
 }
 
 // The contact stage on the box, its sites at their own positions.
-void read_box(RunState& run, const Capacities& capacities = fixed_capacities, int threads = 1)
+void read_box(RunState& run, const Capacities& capacities = fixed_capacities, int threads = 1,
+              bool lookup_table = true)
 {
     const NativePositions r{coordinate(run, &Atom::x), coordinate(run, &Atom::y), coordinate(run, &Atom::z)};
     ContactInputs in;
@@ -46,6 +47,7 @@ void read_box(RunState& run, const Capacities& capacities = fixed_capacities, in
     in.model_version = run.settings.solution.model_version;
     in.capacities = capacities;
     in.threads = threads;
+    in.lookup_table = lookup_table;
     read_dnagolik(r, in, run.params, run.sys.ljset, run.sys.table, run.contacts);
 }
 
@@ -256,6 +258,27 @@ TEST(ReadDnagolik, FullHashBucket)
     RunState over = bonded_chain(1002, star(0, 1001), 1);
     EXPECT_FAILURE(read_box(over), 12,
                        "^The hash table isn't big enough\\. Increase 'hashsize' in read_golik\\. i=1000, xintN\\[k\\]=1001\n$");
+}
+
+// A table that no list looks up is not filed: the same table, the buckets
+// left empty, and the same message when one of them would be full.
+TEST(ReadDnagolik, ATableNoOneLooksUpIsOnlyCounted)
+{
+    RunState fits = bonded_chain(1001, star(0, 1000), 1);
+    read_box(fits, fixed_capacities, 1, false);
+    EXPECT_EQ(fits.contacts.xintN, 1000);
+    EXPECT_TRUE(fits.contacts.unfiled_in_pair_order);
+    for (const HashBucket& bucket : fits.sys.table)
+        EXPECT_TRUE(bucket.entry.empty());
+    for (const Capacities& capacities : {fixed_capacities, unlimited_capacities}) {
+        RunState filed = bonded_chain(1002, star(0, 1001), 1);
+        RunState counted = bonded_chain(1002, star(0, 1001), 1);
+        const Failure f = failure_of([&] { read_box(filed, capacities); });
+        const Failure g = failure_of([&] { read_box(counted, capacities, 1, false); });
+        EXPECT_EQ(g.status, f.status);
+        EXPECT_EQ(g.message, f.message);
+        EXPECT_EQ(f.status, capacities.fixed_hash_buckets ? 12 : -1);
+    }
 }
 
 std::string random_sequence(int n, std::uint32_t seed)

@@ -468,5 +468,24 @@ TEST(BuildNlist, FarAndCoincidentSitesAsThePlainLoop)
     }
 }
 
+// A set-up table left out of the hash table (in pair order, which the set-up
+// checks) is merged in as the filed one: the same list and tags.
+TEST(BuildNlist, AnUnfiledTableInPairOrderListsAsTheFiledOne)
+{
+    ScratchDir dir;
+    for (int model : {2007, 2009}) {
+        SCOPED_TRACE(model);
+        RunState filed = built_duplex(dir, mixed_sequence(model == 2009 ? 40 : 300, 6), model);
+        RunState unfiled = filed;
+        for (HashBucket& bucket : unfiled.sys.table)
+            bucket.entry.clear();
+        EXPECT_FALSE(contacts_in_pair_order(unfiled.contacts, unfiled.sys.table));
+        unfiled.contacts.unfiled_in_pair_order = true;
+        EXPECT_TRUE(contacts_in_pair_order(unfiled.contacts, unfiled.sys.table));
+        list_neighbours(unfiled);
+        expect_same_pairs(listed_pairs(unfiled), listed_pairs(filed), "model " + std::to_string(model));
+    }
+}
+
 } // namespace
 } // namespace quenlix::test
