@@ -108,15 +108,23 @@ struct SolutionPairs {
     double epsilon = 0; // kJ/mol
     std::vector<ChargedPair> charged;
     std::vector<SolventPair> solvent;
-    // With index_charged_pairs: the charged pairs' distinct (r, K), and for
-    // each charged pair, in order, the index of its own among them.
+    // Indexed: the charged pairs' distinct (r, K), and for each charged pair,
+    // in order, the index of its own among them. The pairs are then these
+    // alone (`charged` may be left empty) and number charged_value.size().
     std::vector<ChargedPair> distinct_charged;
     std::vector<std::uint32_t> charged_value;
 };
 
-// Lists the distinct (r, K) of the charged pairs, bit for bit: the sites of
-// a built duplex repeat a few distances, so that under each condition an
-// exponential per distinct pair gives every pair's term.
+inline bool charged_indexed(const SolutionPairs& pairs) { return !pairs.charged_value.empty(); }
+inline std::size_t charged_count(const SolutionPairs& pairs)
+{
+    return charged_indexed(pairs) ? pairs.charged_value.size() : pairs.charged.size();
+}
+
+// Lists the distinct (r, K) of the charged pairs, bit for bit, numbered as
+// first met: the sites of a built duplex repeat a few distances, so that
+// under each condition an exponential per distinct pair gives every pair's
+// term. Pairs already indexed stay as they are.
 void index_charged_pairs(SolutionPairs& pairs);
 
 // Built once from the neighbour list and positions; a failed allocation

@@ -13,6 +13,7 @@
 
 #include "core/exit_status.h"
 #include "core/fail.h"
+#include "energy/charged_pair_index.h"
 #include "energy/energy.h"
 #include "energy/model_constants.h"
 #include "energy/pair_terms.h"
@@ -171,60 +172,19 @@ SolutionPairs solution_pairs(const NonbondedInputs& in)
     return pairs;
 }
 
-// An open table of the distinct pairs met, keyed by the bits of both
-// numbers; it grows with the distinct pairs, which are few, so that it stays
-// in the cache.
 void index_charged_pairs(SolutionPairs& pairs)
 {
-    pairs.distinct_charged.clear();
-    pairs.charged_value.clear();
-    const std::size_t n = pairs.charged.size();
-    if (n == 0 || n > std::size_t(UINT32_MAX))
+    if (charged_indexed(pairs))
         return;
-    auto bits = [](double v) {
-        std::uint64_t b;
-        std::memcpy(&b, &v, sizeof b);
-        return b;
-    };
-    auto hash = [&bits](const ChargedPair& c) {
-        const std::uint64_t h = bits(c.r) * 0x9E3779B97F4A7C15ull ^ bits(c.K) * 0xC2B2AE3D27D4EB4Full;
-        return std::size_t(h ^ (h >> 31));
-    };
-    std::vector<std::uint32_t> slot;
-    auto place = [&](std::uint32_t d) {
-        std::size_t h = hash(pairs.distinct_charged[d]) & (slot.size() - 1);
-        while (slot[h] != UINT32_MAX)
-            h = (h + 1) & (slot.size() - 1);
-        slot[h] = d;
-    };
+    pairs.distinct_charged.clear();
+    const std::size_t n = pairs.charged.size();
+    if (n == 0 || n > std::size_t(UINT32_MAX) - 2)
+        return;
     try {
-        slot.assign(1024, UINT32_MAX);
+        ChargedPairIndex index;
         pairs.charged_value.resize(n);
-        for (std::size_t p = 0; p < n; ++p) {
-            const ChargedPair& c = pairs.charged[p];
-            const std::uint64_t rb = bits(c.r), kb = bits(c.K);
-            std::size_t h = hash(c) & (slot.size() - 1);
-            while (slot[h] != UINT32_MAX) {
-                const ChargedPair& d = pairs.distinct_charged[slot[h]];
-                if (bits(d.r) == rb && bits(d.K) == kb)
-                    break;
-                h = (h + 1) & (slot.size() - 1);
-            }
-            if (slot[h] == UINT32_MAX) {
-                slot[h] = std::uint32_t(pairs.distinct_charged.size());
-                pairs.distinct_charged.push_back(c);
-                // At half full the table doubles, every distinct pair placed again.
-                if (2 * pairs.distinct_charged.size() > slot.size()) {
-                    const std::uint32_t mine = std::uint32_t(pairs.distinct_charged.size() - 1);
-                    slot.assign(2 * slot.size(), UINT32_MAX);
-                    for (std::uint32_t d = 0; d < pairs.distinct_charged.size(); ++d)
-                        place(d);
-                    pairs.charged_value[p] = mine;
-                    continue;
-                }
-            }
-            pairs.charged_value[p] = slot[h];
-        }
+        for (std::size_t p = 0; p < n; ++p)
+            pairs.charged_value[p] = index.number_of(pairs.charged[p], pairs.distinct_charged);
     } catch (const std::bad_alloc&) {
         fail(exit_no_memory, "ERROR: cannot allocate memory for solution pairs\n");
     }
@@ -246,7 +206,7 @@ NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solutio
         solv += S * p.shape;
     }
     double elec = 0;
-    if (!pairs.charged.empty() && pairs.charged_value.size() == pairs.charged.size()) {
+    if (charged_indexed(pairs)) {
         std::vector<double> value(pairs.distinct_charged.size());
         for (std::size_t d = 0; d < value.size(); ++d)
             value[d] = electrostatic_term(pairs.distinct_charged[d].K, dielectric, kappa, pairs.distinct_charged[d].r);
@@ -271,7 +231,7 @@ void nonbonded_solution_terms(const SolutionPairs& pairs, std::span<const Soluti
                               const NonbondedSums& fixed, std::span<NonbondedSums> out)
 {
     constexpr std::size_t group = 4;
-    const bool indexed = !pairs.charged.empty() && pairs.charged_value.size() == pairs.charged.size();
+    const bool indexed = charged_indexed(pairs);
     std::vector<double> value;
     for (std::size_t first = 0; first < conditions.size(); first += group) {
         const std::size_t count = std::min(group, conditions.size() - first);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <new>
 #include <set>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "core/fail.h"
 #include "core/site_tree.h"
 #include "core/threads.h"
+#include "energy/charged_pair_index.h"
 #include "energy/energy.h"
 #include "energy/pair_terms.h"
 
@@ -29,6 +31,7 @@ namespace {
 // Sites per block: blocks that keep few values each, so that those held
 // ahead of the adding thread take little memory.
 constexpr std::size_t sites_per_block = 128;
+constexpr std::size_t entries_per_block = 8192; // native entries per block of the stacking
 
 enum class Sum { stacking, excluded_volume, electrostatic, base_pairing, solvent };
 
@@ -67,11 +70,16 @@ int tag_of(const NativeWork& w, int i, int k, std::size_t& cursor, std::size_t e
 }
 
 // What a block adds to its sum, value by value, and the pairs it lists for
-// the solution terms.
+// the solution terms. A block's charged pairs repeat a few (r, K): each
+// distinct one takes one exponential, its term the same expression of the
+// same numbers as every pair's, and the listed pairs are numbered among them.
 struct BlockValues {
     std::vector<double> value;
     std::vector<double> shift; // stacking only: the cut-off values
-    std::vector<ChargedPair> charged;
+    std::vector<ChargedPair> distinct;  // the block's distinct charged (r, K)
+    std::vector<double> distinct_value; // the electrostatic term of each
+    ChargedPairIndex index;             // numbers among `distinct`
+    std::vector<std::uint32_t> charged; // each charged pair's number among `distinct`, in order
     std::vector<SolventPair> solvent;
 };
 
@@ -81,6 +89,11 @@ void sum_block(const NativeWork& w, const SumSites& ss, std::size_t first, std::
     out.shift.clear();
     out.charged.clear();
     out.solvent.clear();
+    if (ss.sum == Sum::electrostatic) {
+        out.distinct.clear();
+        out.distinct_value.clear();
+        out.index.clear();
+    }
     const NativeNonbondedInputs& in = w.in;
     const std::span<const Atom> atom = in.sites;
     const double rc2 = in.rc2;
@@ -123,9 +136,10 @@ void sum_block(const NativeWork& w, const SumSites& ss, std::size_t first, std::
                 if (!(t.electrostatics && K != 0.0))
                     break;
                 double r = std::sqrt(r2);
-                out.value.push_back(electrostatic_term(K, w.pc.dielectric, w.pc.kappa, r));
-                if (in.list_solution_pairs)
-                    out.charged.push_back(ChargedPair{r, K});
+                const std::uint32_t d = out.index.number_of(ChargedPair{r, K}, out.distinct);
+                if (d == out.distinct_value.size())
+                    out.distinct_value.push_back(electrostatic_term(K, w.pc.dielectric, w.pc.kappa, r));
+                out.charged.push_back(d);
                 break;
             }
             case Sum::solvent: {
@@ -147,13 +161,15 @@ void sum_block(const NativeWork& w, const SumSites& ss, std::size_t first, std::
     }
 }
 
-// The stacking of the native entries, in table order: the pairs the list
-// holds (closer than the list radius) within the cut-off.
-void stacking_values(const NativeWork& w, BlockValues& out)
+// The stacking of the native entries first .. last - 1, in table order: the
+// pairs the list holds (closer than the list radius) within the cut-off.
+void stacking_values(const NativeWork& w, std::size_t first, std::size_t last, BlockValues& out)
 {
+    out.value.clear();
+    out.shift.clear();
     const std::span<const Atom> atom = w.in.sites;
     const std::vector<ContactEntry>& xint = w.in.contacts.xint;
-    for (int c = 0; c < w.in.contacts.xintN; ++c) {
+    for (std::size_t c = first; c < last; ++c) {
         const ContactEntry& e = xint[std::size_t(c)];
         if (!is_native_contact(e.kind))
             continue;
@@ -312,13 +328,16 @@ NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in)
                     w.pc.model_2009 ? sites_with_pair_kind(in, types, {contact_sugar_solvent}) : std::vector<int>{},
                     false);
 
-    // Task 0 checks the neighbour counts, task 1 is the stacking; then the
-    // blocks of each sum in turn.
+    // Task 0 checks the neighbour counts; then the stacking, in blocks of
+    // entries, and the blocks of sites of each sum in turn.
     struct Task {
-        int sum = -1; // into sums; -1 for the first two tasks
+        int sum = -1; // into sums; -1 for the check, -2 for the stacking
         std::size_t first = 0, last = 0;
     };
-    std::vector<Task> tasks{{-1, 0, 0}, {-1, 1, 1}};
+    std::vector<Task> tasks{{-1, 0, 0}};
+    const std::size_t entries = std::size_t(std::max(in.contacts.xintN, 0));
+    for (std::size_t f = 0; f < entries; f += entries_per_block)
+        tasks.push_back({-2, f, std::min(entries, f + entries_per_block)});
     for (std::size_t n = 0; n < sums.size(); ++n)
         for (std::size_t f = 0; f < sums[n].tree.site.size(); f += sites_per_block)
             tasks.push_back({int(n), f, std::min(sums[n].tree.site.size(), f + sites_per_block)});
@@ -327,20 +346,24 @@ NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in)
     NativeNonbonded result;
     result.pairs.model_version = in.solution.model_version;
     result.pairs.epsilon = in.epsilon;
+    // The listed charged pairs are indexed as they come: each block's
+    // distinct pairs numbered among all, in the order first met.
+    ChargedPairIndex distinct_index;
+    std::vector<std::uint32_t> number;
     const int threads = nsite >= 2048 ? in.threads : 1;
     run_in_order<BlockValues>(
-        tasks.size(), threads, 2 * std::size_t(std::max(threads, 1)),
+        tasks.size(), threads, 8 * std::size_t(std::max(threads, 1)),
         [&](std::size_t t, BlockValues& out) {
             const Task& task = tasks[t];
             if (task.sum >= 0) {
                 sum_block(w, sums[std::size_t(task.sum)], task.first, task.last, out);
-            } else if (task.first == 0) {
-                out = BlockValues{};
+            } else if (task.sum == -1) {
+                out.value.clear();
+                out.shift.clear();
                 if (in.capacities.fixed_neighbor_count)
                     check_neighbour_counts(w, px, py, pz, sums[0].tree);
             } else {
-                out = BlockValues{};
-                stacking_values(w, out);
+                stacking_values(w, task.first, task.last, out);
             }
         },
         [&](std::size_t t, BlockValues& out) {
@@ -358,8 +381,16 @@ NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in)
                                                                                   : solv;
             for (double v : out.value)
                 sum += v;
+            for (std::uint32_t d : out.charged)
+                sum += out.distinct_value[d];
             try {
-                result.pairs.charged.insert(result.pairs.charged.end(), out.charged.begin(), out.charged.end());
+                if (in.list_solution_pairs && !out.charged.empty()) {
+                    number.resize(out.distinct.size());
+                    for (std::size_t d = 0; d < out.distinct.size(); ++d)
+                        number[d] = distinct_index.number_of(out.distinct[d], result.pairs.distinct_charged);
+                    for (std::uint32_t d : out.charged)
+                        result.pairs.charged_value.push_back(number[d]);
+                }
                 result.pairs.solvent.insert(result.pairs.solvent.end(), out.solvent.begin(), out.solvent.end());
             } catch (const std::bad_alloc&) {
                 result.pairs = SolutionPairs{};

@@ -117,8 +117,20 @@ void evaluate_set_up_energy(RunState& run)
                                    .threads = set_up_threads(settings),
                                    .list_solution_pairs = settings.list_solution_pairs};
     if (native_pass_applies(in)) {
-        NativeNonbonded nb = nonbonded_native(in);
-        compute_bonded_energy(sys, epsilon, settings.solution.model_version, run.energy);
+        // The bonded terms read only the box's lists and positions: they are
+        // summed beside the non-bonded ones.
+        auto bonded = [&sys, epsilon, &settings, &energy = run.energy] {
+            compute_bonded_energy(sys, epsilon, settings.solution.model_version, energy);
+        };
+        NativeNonbonded nb;
+        if (in.threads > 1) {
+            BackgroundTask bonded_terms(bonded);
+            nb = nonbonded_native(in);
+            bonded_terms.join();
+        } else {
+            nb = nonbonded_native(in);
+            bonded();
+        }
         set_nonbonded_part(run.energy, nb.sums);
         run.solution_pairs = std::move(nb.pairs);
     } else {

@@ -50,7 +50,7 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
         index_charged_pairs(pairs);
 
     const std::size_t total = rows.size();
-    const std::size_t per_row = pairs.charged.size() / 8 + pairs.distinct_charged.size() + pairs.solvent.size() + 1;
+    const std::size_t per_row = charged_count(pairs) / 8 + pairs.distinct_charged.size() + pairs.solvent.size() + 1;
     // Conditions go four to a pass over the pairs.
     const std::size_t block = (std::max<std::size_t>(4, pairs_per_task / per_row) + 3) / 4 * 4;
     const std::size_t blocks = (total + block - 1) / block;

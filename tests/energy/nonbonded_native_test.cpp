@@ -4,6 +4,7 @@
 // duplexes of both models and either capacities, on one thread and several,
 // and on boxes laid out by hand to reach the edges of each sum.
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <string>
@@ -47,6 +48,17 @@ NativeNonbondedInputs native_inputs(const RunState& run, const Capacities& capac
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The charged pairs in order, listed or indexed.
+std::vector<ChargedPair> charged_pairs(const SolutionPairs& pairs)
+{
+    if (!charged_indexed(pairs))
+        return pairs.charged;
+    std::vector<ChargedPair> listed;
+    for (std::uint32_t v : pairs.charged_value)
+        listed.push_back(pairs.distinct_charged.at(v));
+    return listed;
+}
+
 // The run's neighbour list and its pass against the native passes.
 void expect_as_the_list(const RunState& run, const Capacities& capacities, const std::string& what)
 {
@@ -72,11 +84,18 @@ void expect_as_the_list(const RunState& run, const Capacities& capacities, const
         };
         for (const auto& s : sums)
             EXPECT_TRUE(same_bits(s.got, s.want)) << s.name << ": " << s.got << " instead of " << s.want;
-        ASSERT_EQ(got.pairs.charged.size(), want_pairs.charged.size());
+        const std::vector<ChargedPair> got_charged = charged_pairs(got.pairs);
+        ASSERT_EQ(got_charged.size(), want_pairs.charged.size());
         for (std::size_t p = 0; p < want_pairs.charged.size(); ++p)
-            ASSERT_TRUE(same_bits(got.pairs.charged[p].r, want_pairs.charged[p].r) &&
-                        same_bits(got.pairs.charged[p].K, want_pairs.charged[p].K))
+            ASSERT_TRUE(same_bits(got_charged[p].r, want_pairs.charged[p].r) &&
+                        same_bits(got_charged[p].K, want_pairs.charged[p].K))
                 << "charged pair " << p;
+        // Indexed as they come, the pairs are numbered as the list's pairs
+        // indexed afterwards.
+        SolutionPairs indexed = want_pairs;
+        index_charged_pairs(indexed);
+        EXPECT_EQ(got.pairs.charged_value, indexed.charged_value);
+        ASSERT_EQ(got.pairs.distinct_charged.size(), indexed.distinct_charged.size());
         ASSERT_EQ(got.pairs.solvent.size(), want_pairs.solvent.size());
         for (std::size_t p = 0; p < want_pairs.solvent.size(); ++p)
             ASSERT_TRUE(same_bits(got.pairs.solvent[p].length_factor, want_pairs.solvent[p].length_factor) &&
