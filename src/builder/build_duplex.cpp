@@ -1,5 +1,6 @@
 // build_duplex: every coarse-grain site of an ideal right-handed double helix,
 // ten base pairs to a turn, centred on its centre of mass.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "builder/builder.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
+#include "core/threads.h"
 
 namespace quenlix {
 
@@ -100,25 +102,36 @@ BuiltModel unplaced_duplex(Sequence sequence)
 
 // Base pair k joins nucleotide nbp - 1 - k of the first strand and nucleotide
 // k of the second, so the first strand's 5' end is at the top of the helix.
-void place_duplex(const SiteGeometryTable& geometry, BuiltModel& built)
+// Each site is placed on its own, so nucleotides are placed in blocks side
+// by side; the centre is then summed in record order.
+void place_duplex(const SiteGeometryTable& geometry, BuiltModel& built, int threads)
 {
     const int nbp = built.nbp;
-    for (int j = 0; j < nbp; ++j) {
-        const BaseLetter& letter = base_letter(built.sequence.base[std::size_t(j)]);
-        place_nucleotide(geometry, built, 0, j, letter, nbp - 1 - j, false, j);
-    }
-    for (int j = 0; j < nbp; ++j) {
-        char partner = built.sequence.base[std::size_t(nbp - 1 - j)];
-        const BaseLetter& letter = base_letter(base_letter(partner).complement);
-        place_nucleotide(geometry, built, built.nsite_strand, j, letter, j, true, nbp + j);
-    }
+    constexpr int nucleotides_per_block = 2048;
+    const std::size_t blocks = std::size_t((std::max(nbp, 0) + nucleotides_per_block - 1) / nucleotides_per_block);
+    run_in_order<char>(
+        blocks, blocks > 1 ? threads : 1, 2 * std::size_t(std::max(threads, 1)),
+        [&](std::size_t b, char&) {
+            const int first = int(b) * nucleotides_per_block;
+            const int last = std::min(nbp, first + nucleotides_per_block);
+            for (int j = first; j < last; ++j) {
+                const BaseLetter& letter = base_letter(built.sequence.base[std::size_t(j)]);
+                place_nucleotide(geometry, built, 0, j, letter, nbp - 1 - j, false, j);
+            }
+            for (int j = first; j < last; ++j) {
+                char partner = built.sequence.base[std::size_t(nbp - 1 - j)];
+                const BaseLetter& letter = base_letter(base_letter(partner).complement);
+                place_nucleotide(geometry, built, built.nsite_strand, j, letter, j, true, nbp + j);
+            }
+        },
+        [](std::size_t, char&) {});
     center_duplex(built.site);
 }
 
-BuiltModel build_duplex(Sequence sequence, const SiteGeometryTable& geometry)
+BuiltModel build_duplex(Sequence sequence, const SiteGeometryTable& geometry, int threads)
 {
     BuiltModel built = unplaced_duplex(std::move(sequence));
-    place_duplex(geometry, built);
+    place_duplex(geometry, built, threads);
     return built;
 }
 

@@ -91,12 +91,13 @@ SiteGeometryTable load_site_geometry();
 BuiltModel unplaced_duplex(Sequence sequence);
 
 // Places every site of `built` from the table, then centres the duplex.
-// Reads the sequence and counts of `built`; fills its sites.
-void place_duplex(const SiteGeometryTable& geometry, BuiltModel& built);
+// Reads the sequence and counts of `built`; fills its sites. The sites are
+// placed on up to `threads` threads, with the result of one.
+void place_duplex(const SiteGeometryTable& geometry, BuiltModel& built, int threads = 1);
 
 // unplaced_duplex, then place_duplex: the placed and centred sites of the
 // duplex of `sequence`, without bonded lists.
-BuiltModel build_duplex(Sequence sequence, const SiteGeometryTable& geometry);
+BuiltModel build_duplex(Sequence sequence, const SiteGeometryTable& geometry, int threads = 1);
 
 // Where the helix frame of place_duplex has its origin in the built (centred)
 // duplex: before centring the helix axis is the z axis and base pair k lies

@@ -264,6 +264,15 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
         } catch (const std::length_error&) {
             fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
         }
+    } else {
+        // Room for as many entries as the fixed array holds, far more than a
+        // duplex fills, so that the table is not copied as it grows; room not
+        // filled takes no memory. Without it the table grows as it fills.
+        try {
+            nb.reserve(std::size_t(tmpsize));
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
     }
 
     const ContactRules rules = contact_rules(in.sites, in.bonds, in.bends, contact_cutoff, in.model_version);

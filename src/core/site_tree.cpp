@@ -2,6 +2,7 @@
 #include "core/site_tree.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace quenlix {
@@ -20,13 +21,28 @@ float up(double v)
     return double(f) < v ? std::nextafter(f, HUGE_VALF) : f;
 }
 
-void add_site(SiteBox& b, double x, double y, double z)
+// The box of the sites at p[0] .. p[n - 1]: the floats at or outside their
+// least and greatest coordinates (rounding outwards keeps the order, so the
+// least float at or below every coordinate is the one at or below the least),
+// all of space with a coordinate not finite.
+template <class Position>
+void leaf_box(SiteBox& b, std::size_t n, Position p)
 {
-    const double p[3] = {x, y, z};
-    const bool finite = std::isfinite(x) && std::isfinite(y) && std::isfinite(z);
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    bool finite = true;
+    for (std::size_t e = 0; e < n; ++e) {
+        const std::array<double, 3> q = p(e);
+        for (int a = 0; a < 3; ++a) {
+            finite = finite && std::isfinite(q[std::size_t(a)]);
+            lo[a] = std::min(lo[a], q[std::size_t(a)]);
+            hi[a] = std::max(hi[a], q[std::size_t(a)]);
+        }
+    }
+    if (n == 0)
+        return;
     for (int a = 0; a < 3; ++a) {
-        b.lo[a] = finite ? std::min(b.lo[a], down(p[a])) : -HUGE_VALF;
-        b.hi[a] = finite ? std::max(b.hi[a], up(p[a])) : HUGE_VALF;
+        b.lo[a] = finite ? down(lo[a]) : -HUGE_VALF;
+        b.hi[a] = finite ? up(hi[a]) : HUGE_VALF;
     }
 }
 
@@ -53,10 +69,12 @@ void fill_boxes(SiteTree& tree, const std::vector<double>& x, const std::vector<
     while (tree.first_leaf < leaves)
         tree.first_leaf *= 2;
     tree.box.assign(2 * tree.first_leaf, SiteBox{});
-    for (std::size_t e = 0; e < n; ++e) {
-        const std::size_t s = at(e);
-        add_site(tree.box[tree.first_leaf + e / SiteTree::leaf_size], x[s], y[s], z[s]);
-    }
+    for (std::size_t first = 0; first < n; first += SiteTree::leaf_size)
+        leaf_box(tree.box[tree.first_leaf + first / SiteTree::leaf_size], std::min(SiteTree::leaf_size, n - first),
+                 [&](std::size_t e) {
+                     const std::size_t s = at(first + e);
+                     return std::array<double, 3>{x[s], y[s], z[s]};
+                 });
     for (std::size_t node = tree.first_leaf; node-- > 1;) {
         add_box(tree.box[node], tree.box[2 * node]);
         add_box(tree.box[node], tree.box[2 * node + 1]);

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
-#include <set>
+#include <initializer_list>
 #include <vector>
 
 #include "core/cell_grid.h"
@@ -228,21 +228,34 @@ void check_neighbour_counts(const NativeWork& w, const std::vector<double>& x, c
     }
 }
 
+// The distinct site types, increasing: a duplex has a handful, so a site's
+// type is looked up among them in a few steps.
+struct SiteTypes {
+    std::vector<int> type;
+    bool has(int t) const { return std::binary_search(type.begin(), type.end(), t); }
+    void add(int t)
+    {
+        const auto at = std::lower_bound(type.begin(), type.end(), t);
+        if (at == type.end() || *at != t)
+            type.insert(at, t);
+    }
+};
+
 // The sites of types that have a pair record of `kinds` with a type present,
 // in either order.
-std::vector<int> sites_with_pair_kind(const NativeNonbondedInputs& in, const std::set<int>& types,
-                                      const std::set<int>& kinds)
+std::vector<int> sites_with_pair_kind(const NativeNonbondedInputs& in, const SiteTypes& types,
+                                      std::initializer_list<int> kinds)
 {
-    std::set<int> wanted;
-    for (int a : types)
-        for (int b : types)
-            if (kinds.count(ljset_at(in.ljset, a, b).kind)) {
-                wanted.insert(a);
-                wanted.insert(b);
+    SiteTypes wanted;
+    for (int a : types.type)
+        for (int b : types.type)
+            if (std::find(kinds.begin(), kinds.end(), ljset_at(in.ljset, a, b).kind) != kinds.end()) {
+                wanted.add(a);
+                wanted.add(b);
             }
     std::vector<int> sites;
     for (std::size_t s = 0; s < in.sites.size(); ++s)
-        if (wanted.count(in.sites[s].type))
+        if (wanted.has(in.sites[s].type))
             sites.push_back(int(s));
     return sites;
 }
@@ -289,14 +302,15 @@ NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in)
     all.x.resize(count);
     all.y.resize(count);
     all.z.resize(count);
-    std::set<int> types;
+    SiteTypes types;
     for (std::size_t s = 0; s < count; ++s) {
         const Atom& a = in.sites[s];
         all.site[s] = int(s);
         all.x[s] = a.x;
         all.y[s] = a.y;
         all.z[s] = a.z;
-        types.insert(a.type);
+        if (s == 0 || a.type != in.sites[s - 1].type)
+            types.add(a.type);
     }
     set_tree_boxes(all);
     const std::vector<double>& px = all.x;
@@ -308,8 +322,8 @@ NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in)
     // mismatched bases 1 Å.
     sums[0].sum = Sum::excluded_volume;
     sums[0].reach2 = 1.0;
-    for (int a : types)
-        for (int b : types)
+    for (int a : types.type)
+        for (int b : types.type)
             sums[0].reach2 = std::max(sums[0].reach2, ljset_at(in.ljset, a, b).cut2);
     std::vector<int> charged;
     for (int s = 0; s < nsite; ++s)

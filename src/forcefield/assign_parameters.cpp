@@ -3,14 +3,15 @@
 // and the empty pair table.
 #include <array>
 #include <cstddef>
-#include <map>
 #include <new>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 #include "forcefield/forcefield.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
+#include "core/threads.h"
 
 namespace quenlix {
 
@@ -24,18 +25,50 @@ std::size_t records(int count) { return count > 0 ? std::size_t(count) : 0; }
 
 // What the search of the parameter tables found for each combination of site
 // types met so far: a duplex has a handful of them, so each term's search is
-// done once per combination, with the result of searching again.
+// done once per combination, with the result of searching again. The
+// combinations are kept in an open table that grows with them.
 template <std::size_t N, class Found>
 struct Memo {
-    std::map<std::array<int, N>, Found> found;
+    std::vector<std::array<int, N>> key;
+    std::vector<Found> found;
+    std::vector<int> slot; // into key and found, -1 when free
+
+    static std::size_t hash(const std::array<int, N>& types)
+    {
+        std::size_t h = 0;
+        for (int t : types)
+            h = (h ^ std::size_t(unsigned(t))) * 0x9E3779B97F4A7C15ull;
+        return h ^ (h >> 29);
+    }
+
+    // The entry of `types`, or where it would go.
+    std::size_t place(const std::array<int, N>& types) const
+    {
+        std::size_t h = hash(types) & (slot.size() - 1);
+        while (slot[h] >= 0 && key[std::size_t(slot[h])] != types)
+            h = (h + 1) & (slot.size() - 1);
+        return h;
+    }
 
     template <class Search>
     const Found& of(const std::array<int, N>& types, Search search)
     {
-        auto it = found.find(types);
-        if (it == found.end())
-            it = found.emplace(types, search()).first;
-        return it->second;
+        if (slot.empty())
+            slot.assign(64, -1);
+        std::size_t h = place(types);
+        if (slot[h] >= 0)
+            return found[std::size_t(slot[h])];
+        Found value = search();
+        key.push_back(types);
+        found.push_back(std::move(value));
+        slot[h] = int(key.size() - 1);
+        // At half full the table doubles, every combination placed again.
+        if (2 * key.size() > slot.size()) {
+            slot.assign(2 * slot.size(), -1);
+            for (std::size_t k = 0; k < key.size(); ++k)
+                slot[place(key[k])] = int(k);
+        }
+        return found.back();
     }
 };
 
@@ -179,7 +212,7 @@ void assign_torsions(const BuiltModel& built, const Parameters& params, SystemSt
     allocate_table(tors, records(built.topo_ntors) + spare_records, "tors[k]");
     sys.torsion_terms.clear();
     // Torsions of one combination of types share their further terms.
-    std::map<std::array<int, 4>, Torsion> assigned;
+    Memo<4, Torsion> assigned;
     for (std::size_t n = 0; n < records(built.topo_ntors); ++n) {
         Torsion& out = tors[n];
         out.i = built.topo_tors[n][0];
@@ -188,13 +221,11 @@ void assign_torsions(const BuiltModel& built, const Parameters& params, SystemSt
         out.l = built.topo_tors[n][3];
         const std::array<int, 4> types{atom[std::size_t(out.i)].type, atom[std::size_t(out.j)].type,
                                        atom[std::size_t(out.k)].type, atom[std::size_t(out.l)].type};
-        const auto it = assigned.find(types);
-        if (it == assigned.end()) {
-            assign_torsion(params, out, sys.torsion_terms, types[0], types[1], types[2], types[3]);
-            assigned.emplace(types, out);
-            continue;
-        }
-        const Torsion& like = it->second;
+        const Torsion& like = assigned.of(types, [&] {
+            Torsion first = out;
+            assign_torsion(params, first, sys.torsion_terms, types[0], types[1], types[2], types[3]);
+            return first;
+        });
         out.kchi[0] = like.kchi[0];
         out.mult[0] = like.mult[0];
         out.delta[0] = like.delta[0];
@@ -212,18 +243,18 @@ void check_torsions(const BuiltModel& built, const Parameters& params, SystemSta
     sys.ntors = built.topo_ntors;
     std::vector<Torsion>().swap(sys.tors);
     sys.torsion_terms.clear();
-    std::map<std::array<int, 4>, bool> checked;
+    Memo<4, char> checked;
     std::vector<TorsionTerm> scratch;
     for (std::size_t n = 0; n < records(built.topo_ntors); ++n) {
         const std::array<int, 4>& t = built.topo_tors[n];
         const std::array<int, 4> types{atom[std::size_t(t[0])].type, atom[std::size_t(t[1])].type,
                                        atom[std::size_t(t[2])].type, atom[std::size_t(t[3])].type};
-        if (checked.count(types))
-            continue;
-        Torsion none;
-        scratch.clear();
-        assign_torsion(params, none, scratch, types[0], types[1], types[2], types[3]);
-        checked.emplace(types, true);
+        checked.of(types, [&] {
+            Torsion none;
+            scratch.clear();
+            assign_torsion(params, none, scratch, types[0], types[1], types[2], types[3]);
+            return char(1);
+        });
     }
 }
 
@@ -257,13 +288,35 @@ void assign_site_params(const Parameters& params, SystemState& sys)
 }
 
 
-void assign_parameters(const BuiltModel& built, const Parameters& params, SystemState& sys)
+// Each part reads the sites and the built lists and fills tables of its own:
+// the parts are done side by side, and the first failure in their order is
+// thrown, as one part after the other throws it.
+void assign_terms(const BuiltModel& built, const Parameters& params, SystemState& sys, TorsionRecords torsions,
+                  int threads)
+{
+    constexpr std::size_t parts = 4;
+    run_in_order<char>(
+        parts, built.nsite >= 2048 ? threads : 1, parts,
+        [&](std::size_t part, char&) {
+            switch (part) {
+            case 0: assign_bonds(built, params, sys); break;
+            case 1: assign_bends(built, params, sys); break;
+            case 2:
+                if (torsions == TorsionRecords::made)
+                    assign_torsions(built, params, sys);
+                else
+                    check_torsions(built, params, sys);
+                break;
+            default: assign_site_params(params, sys); break;
+            }
+        },
+        [](std::size_t, char&) {});
+}
+
+void assign_parameters(const BuiltModel& built, const Parameters& params, SystemState& sys, int threads)
 {
     assign_sites(built, sys);
-    assign_bonds(built, params, sys);
-    assign_bends(built, params, sys);
-    assign_torsions(built, params, sys);
-    assign_site_params(params, sys);
+    assign_terms(built, params, sys, TorsionRecords::made, threads);
     assign_pair_table(sys);
 }
 

@@ -294,17 +294,25 @@ Parameters read_parameters(const std::string& parfile);
 // The molecule and box records of the duplex, the tables of the box
 // (allocate), the sites and terms with their parameters (assign_parameters),
 // the built coordinates rounded to 0.001 Å, and the square of the non-bonded
-// cut-off `rcut` (Å).
-void setup_system(const BuiltModel& built, const Parameters& params, double rcut, SystemState& sys);
+// cut-off `rcut` (Å). The terms' parameters are assigned on up to `threads`
+// threads, with the records and the failure of one.
+void setup_system(const BuiltModel& built, const Parameters& params, double rcut, SystemState& sys,
+                  int threads = 1);
 // The site, residue and force tables of the box, sized from sys.box (the
 // neighbour list makes its own tables when one is made).
 void allocate(SystemState& sys);
 // From the built sites and bonded lists, laid out by sys.mol, sys.nmolbox and
 // sys.box: the sites and residues of the box, its bonds, bends and torsions
 // with their parameters, the per-site records and the empty pair table.
-void assign_parameters(const BuiltModel& built, const Parameters& params, SystemState& sys);
+void assign_parameters(const BuiltModel& built, const Parameters& params, SystemState& sys, int threads = 1);
 // Its parts, in its order: the sites and residues; the bonds; the bends; the
-// torsions; the per-site records; the empty pair table.
+// torsions; the per-site records; the empty pair table. assign_terms does the
+// four after the sites side by side on up to `threads` threads, the torsions
+// with their records or only checked (check_torsions), with the records and
+// the first failure of one part after the other.
+enum class TorsionRecords { made, checked };
+void assign_terms(const BuiltModel& built, const Parameters& params, SystemState& sys, TorsionRecords torsions,
+                  int threads);
 void assign_sites(const BuiltModel& built, SystemState& sys);
 void assign_bonds(const BuiltModel& built, const Parameters& params, SystemState& sys);
 void assign_bends(const BuiltModel& built, const Parameters& params, SystemState& sys);
@@ -324,7 +332,8 @@ void set_coordinates(const BuiltModel& built, SystemState& sys);
 // records. The torsions are checked (check_torsions) but their records left
 // to assign_torsions, which reads the built torsion list, kept. The failures
 // and every record made are setup_system's.
-void setup_system_taking(BuiltModel& built, const Parameters& params, double rcut, SystemState& sys);
+void setup_system_taking(BuiltModel& built, const Parameters& params, double rcut, SystemState& sys,
+                         int threads = 1);
 // The empty native-contact hash table.
 void setlj(std::vector<HashBucket>& table);
 

@@ -92,31 +92,31 @@ void set_coordinates(const BuiltModel& built, SystemState& sys)
     }
 }
 
-void setup_system(const BuiltModel& built, const Parameters& params, double rcut, SystemState& sys)
+void setup_system(const BuiltModel& built, const Parameters& params, double rcut, SystemState& sys, int threads)
 {
     lay_out_system(built, sys);
     allocate(sys);
-    assign_parameters(built, params, sys);
-    // Coordinates only after the parameters.
+    assign_sites(built, sys);
+    // The coordinates right after the sites, by the thread that wrote them:
+    // no record reads them, and the terms' threads then only read the sites.
     set_coordinates(built, sys);
+    assign_terms(built, params, sys, TorsionRecords::made, threads);
+    assign_pair_table(sys);
     sys.box.rc2 = rcut * rcut;
 }
 
 // The coordinates come right after the sites here: no record reads them in
 // between, so the box is the same.
-void setup_system_taking(BuiltModel& built, const Parameters& params, double rcut, SystemState& sys)
+void setup_system_taking(BuiltModel& built, const Parameters& params, double rcut, SystemState& sys, int threads)
 {
     lay_out_system(built, sys);
     allocate(sys);
     assign_sites(built, sys);
     set_coordinates(built, sys);
     release_sites(built);
-    assign_bonds(built, params, sys);
+    assign_terms(built, params, sys, TorsionRecords::checked, threads);
     std::vector<std::array<int, 2>>().swap(built.topo_bond);
-    assign_bends(built, params, sys);
     std::vector<std::array<int, 3>>().swap(built.topo_bend);
-    check_torsions(built, params, sys);
-    assign_site_params(params, sys);
     assign_pair_table(sys);
     sys.box.rc2 = rcut * rcut;
 }

@@ -23,14 +23,14 @@ int set_up_threads(const RunSettings& settings) { return settings.threads > 0 ? 
 BuiltModel build_structure(const std::string& filename)
 {
     check_sequence_file(filename);
-    BuiltModel built = build_duplex(read_sequence(filename), load_site_geometry());
+    BuiltModel built = build_duplex(read_sequence(filename), load_site_geometry(), thread_count());
     build_topology(built);
     return built;
 }
 
 BuiltModel build_structure_of(Sequence sequence)
 {
-    BuiltModel built = build_duplex(std::move(sequence), load_site_geometry());
+    BuiltModel built = build_duplex(std::move(sequence), load_site_geometry(), thread_count());
     build_topology(built);
     return built;
 }
@@ -52,10 +52,11 @@ void set_up_system(RunState& run)
     run.params = read_parameters(settings.parfile);
     // A driver that keeps no structure lets the built model go as the system
     // takes it (the torsions' records wait for their phases).
+    const int threads = set_up_threads(settings);
     if (settings.keep_structure)
-        setup_system(run.built, run.params, settings.rcut, run.sys);
+        setup_system(run.built, run.params, settings.rcut, run.sys, threads);
     else
-        setup_system_taking(run.built, run.params, settings.rcut, run.sys);
+        setup_system_taking(run.built, run.params, settings.rcut, run.sys, threads);
     setlj(run.sys.table);
 }
 

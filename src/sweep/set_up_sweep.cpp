@@ -23,6 +23,9 @@ void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
     // table up.
     s.list_solution_pairs = options.coordinates.empty();
     s.contact_lookups = !options.coordinates.empty();
+    // Without frames the built model is not needed after the set-up, which
+    // lets it go as it takes it (the structure files are written before).
+    s.keep_structure = !options.coordinates.empty();
 
     // The sweep reads FASTA records as the companions do; the built duplex
     // and its files are then quenlix's. A bad coordinates file is found only

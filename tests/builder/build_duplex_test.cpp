@@ -1,6 +1,7 @@
 // The duplex builder: every field of the two-base-pair example before and
 // after centring, strand order and names, and the shape of longer helices.
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "builder/builder.h"
@@ -118,6 +119,30 @@ TEST(BuildDuplex, CentredChargedAndTurningOncePerTenPairs)
         EXPECT_NEAR(lower.x, upper.x, 1e-12);
         EXPECT_NEAR(lower.y, upper.y, 1e-12);
         EXPECT_NEAR(lower.z, upper.z - 10 * 3.38, 1e-12);
+    }
+}
+
+// Placed in blocks of nucleotides on several threads, a duplex of several
+// blocks (and one that ends a block exactly) has every site of one thread,
+// bit for bit.
+TEST(BuildDuplex, ThreadsPlaceTheSitesOfOne)
+{
+    for (int nbp : {2047, 2048, 5000}) {
+        SCOPED_TRACE(nbp);
+        Sequence sequence;
+        for (int n = 0; n < nbp; ++n)
+            sequence.base.push_back("ACGT"[(n * 7 + n / 3) % 4]);
+        const BuiltModel one = build_duplex(sequence, load_site_geometry(), 1);
+        const BuiltModel four = build_duplex(sequence, load_site_geometry(), 4);
+        ASSERT_EQ(four.site.size(), one.site.size());
+        for (std::size_t s = 0; s < one.site.size(); ++s) {
+            const BuiltSite& a = four.site[s];
+            const BuiltSite& b = one.site[s];
+            ASSERT_TRUE(std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+                        std::memcmp(&a.z, &b.z, sizeof a.z) == 0 && a.type == b.type && a.resid == b.resid &&
+                        std::string(a.name) == b.name && std::string(a.resname) == b.resname)
+                << "site " << s;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <cstdint>
 #include <cstdio>
@@ -42,12 +43,25 @@ TEST(RoundCoordinate, ExactValueToNearestThousandthHalvesAwayFromZero)
         double v, rounded;
     };
     const Case cases[] = {
-        {0.0, 0.0},         {-0.0, 0.0},       {-0.0004, 0.0},     {0.0005, 0.001},
-        {2.0005, 2.001},    {-2.0005, -2.001}, {1.2345, 1.234},    {-1.2345, -1.234},
-        {0.0625, 0.063},    {-0.0625, -0.063}, {2.1875, 2.188},    {-1000.0625, -1000.063}, // exact halves
-        {std::nextafter(0.0625, 0.0), 0.062},  {std::nextafter(-0.0625, 0.0), -0.062},
-        {8.918138819282866, 8.918},            {-6.568, -6.568},
-        {1e-300, 0.0},      {-5e-324, 0.0},    {2147483.6474, 2147483.647},
+        {0.0, 0.0},
+        {-0.0, 0.0},
+        {-0.0004, 0.0},
+        {0.0005, 0.001},
+        {2.0005, 2.001},
+        {-2.0005, -2.001},
+        {1.2345, 1.234},
+        {-1.2345, -1.234},
+        {0.0625, 0.063},
+        {-0.0625, -0.063},
+        {2.1875, 2.188},
+        {-1000.0625, -1000.063}, // exact halves
+        {std::nextafter(0.0625, 0.0), 0.062},
+        {std::nextafter(-0.0625, 0.0), -0.062},
+        {8.918138819282866, 8.918},
+        {-6.568, -6.568},
+        {1e-300, 0.0},
+        {-5e-324, 0.0},
+        {2147483.6474, 2147483.647},
     };
     for (const Case& c : cases) {
         const double r = round_coordinate(c.v);
@@ -130,7 +144,9 @@ TEST(SetupSystem, CopiesRoundedCoordinatesOfEverySite)
 // The set-up that takes the built model as it goes gives the same system
 // (the torsions' records made after by assign_torsions) and lets the model's
 // sites, bonds and bends go; with parameters missing, it fails as the plain
-// set-up does, at the same term.
+// set-up does, at the same term. Either set-up on several threads (a duplex
+// long enough to use them) gives the records and the failure of one thread,
+// the first term's with two terms missing.
 TEST(SetupSystem, TakingTheModelGivesTheSameSystem)
 {
     const std::string parfile = test::source_dir() + "/examples/coarse_grain.param";
@@ -154,42 +170,78 @@ TEST(SetupSystem, TakingTheModelGivesTheSameSystem)
         {"no torsion ending at a sugar",
          without(&Parameters::dihedral_prop, [](const DihedralProp& d) { return d.t1 == 2 || d.t4 == 2; }),
          "^ERROR: dihedral parameters not defined"},
+        {"no bend at a phosphate and no torsion ending at a sugar",
+         [&] {
+             Parameters p = shipped;
+             std::erase_if(p.bend_prop, [](const BendProp& b) { return b.t2 == 1; });
+             std::erase_if(p.dihedral_prop, [](const DihedralProp& d) { return d.t1 == 2 || d.t4 == 2; });
+             return p;
+         }(),
+         "^ERROR: bend parameter not defined"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        const BuiltModel model = test::duplex_model("ACGTTGCAAGCTTAGC");
-        BuiltModel plain_model = model, taken_model = model;
-        SystemState plain, taken;
-        const Failure plain_failure = test::failure_of([&] { setup_system(plain_model, c.params, 50.0, plain); });
-        const Failure taken_failure = test::failure_of([&] {
-            setup_system_taking(taken_model, c.params, 50.0, taken);
-            EXPECT_TRUE(taken.tors.empty());
-            EXPECT_EQ(taken.ntors, model.topo_ntors);
-            assign_torsions(taken_model, c.params, taken);
-        });
-        EXPECT_EQ(taken_failure.status, plain_failure.status);
-        EXPECT_EQ(taken_failure.message, plain_failure.message);
-        if (!c.message.empty()) {
-            EXPECT_EQ(plain_failure.status, 1);
-            EXPECT_TRUE(std::regex_search(plain_failure.message, std::regex(c.message))) << plain_failure.message;
-            continue;
-        }
-        EXPECT_TRUE(taken_model.site.empty() && taken_model.topo_bond.empty() && taken_model.topo_bend.empty());
-        EXPECT_EQ(taken_model.topo_tors, model.topo_tors);
-        auto same = [](const auto& a, const auto& b) {
-            return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
-        };
-        EXPECT_TRUE(same(taken.atom, plain.atom));
-        EXPECT_TRUE(same(taken.bond, plain.bond));
-        EXPECT_TRUE(same(taken.bend, plain.bend));
-        EXPECT_TRUE(same(taken.tors, plain.tors));
-        EXPECT_TRUE(same(taken.pott, plain.pott));
-        EXPECT_TRUE(same(taken.residue, plain.residue));
-        EXPECT_EQ(taken.ljset.size(), plain.ljset.size());
-        EXPECT_EQ(taken.box.rc2, plain.box.rc2);
-        EXPECT_EQ(taken.nbond, plain.nbond);
-        EXPECT_EQ(taken.nbend, plain.nbend);
-    }
+    std::string long_sequence;
+    for (int n = 0; n < 400; ++n)
+        long_sequence += "ACGTTGCAAGCTTAGCA"[(n * 7 + n / 5) % 17];
+    for (const auto& c : cases)
+        for (const std::string& sequence : {std::string("ACGTTGCAAGCTTAGC"), long_sequence})
+            for (int threads : {1, 4}) {
+                SCOPED_TRACE(testing::Message()
+                             << c.what << ", " << sequence.size() << " bp, " << threads << " threads");
+                const BuiltModel model = test::duplex_model(sequence);
+                BuiltModel plain_model = model, taken_model = model;
+                SystemState plain, taken;
+                // The plain set-up on one thread is the reference.
+                const Failure plain_failure =
+                    test::failure_of([&] { setup_system(plain_model, c.params, 50.0, plain); });
+                const Failure taken_failure = test::failure_of([&] {
+                    setup_system_taking(taken_model, c.params, 50.0, taken, threads);
+                    EXPECT_TRUE(taken.tors.empty());
+                    EXPECT_EQ(taken.ntors, model.topo_ntors);
+                    assign_torsions(taken_model, c.params, taken);
+                });
+                BuiltModel threaded_model = model;
+                SystemState threaded;
+                const Failure threaded_failure =
+                    test::failure_of([&] { setup_system(threaded_model, c.params, 50.0, threaded, threads); });
+                EXPECT_EQ(threaded_failure.status, plain_failure.status);
+                EXPECT_EQ(threaded_failure.message, plain_failure.message);
+                EXPECT_EQ(taken_failure.status, plain_failure.status);
+                EXPECT_EQ(taken_failure.message, plain_failure.message);
+                if (!c.message.empty()) {
+                    EXPECT_EQ(plain_failure.status, 1);
+                    EXPECT_TRUE(std::regex_search(plain_failure.message, std::regex(c.message)))
+                        << plain_failure.message;
+                    continue;
+                }
+                EXPECT_TRUE(taken_model.site.empty() && taken_model.topo_bond.empty() && taken_model.topo_bend.empty());
+                EXPECT_EQ(taken_model.topo_tors, model.topo_tors);
+                auto same = [](const auto& a, const auto& b) {
+                    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+                };
+                for (const SystemState* got : {&taken, &threaded}) {
+                    // A site has padding after its numbers: compared field by field.
+            EXPECT_TRUE(std::equal(got->atom.begin(), got->atom.end(), plain.atom.begin(), plain.atom.end(),
+                                   [](const Atom& a, const Atom& b) {
+                                       return std::memcmp(&a, &b, offsetof(Atom, type) + sizeof a.type) == 0;
+                                   }));
+                    EXPECT_TRUE(same(got->bond, plain.bond));
+                    // A bend has padding after its sites: compared field by field.
+            EXPECT_TRUE(std::equal(got->bend.begin(), got->bend.end(), plain.bend.begin(), plain.bend.end(),
+                                   [](const Bend& a, const Bend& b) {
+                                       return a.i == b.i && a.j == b.j && a.k == b.k &&
+                                              std::memcmp(&a.theta0, &b.theta0, 2 * sizeof(double)) == 0;
+                                   }));
+                    EXPECT_TRUE(same(got->tors, plain.tors));
+                    EXPECT_TRUE(same(got->torsion_terms, plain.torsion_terms));
+                    EXPECT_TRUE(same(got->pott, plain.pott));
+                    EXPECT_TRUE(same(got->residue, plain.residue));
+                    EXPECT_EQ(got->ljset.size(), plain.ljset.size());
+                    EXPECT_EQ(got->box.rc2, plain.box.rc2);
+                    EXPECT_EQ(got->nbond, plain.nbond);
+                    EXPECT_EQ(got->nbend, plain.nbend);
+                    EXPECT_EQ(got->ntors, plain.ntors);
+                }
+            }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "energy/energy_fixture.h"
 #include "fixtures/plain_model.h"
+#include "pipeline/pipeline.h"
 #include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 #include "test_support.h"
@@ -302,6 +303,10 @@ TEST(EvaluateFrame, LongSweepsAsThePlainEvaluation)
         RunState run;
         set_up_sweep(run, o, rows.front());
         evaluate_sweep(run, rows, false);
+        // The sweep let the built model go as it took it; the plain
+        // evaluation reads the native sites of the model built again.
+        EXPECT_TRUE(run.built.site.empty());
+        run.built = build_structure(o.seqfile);
         std::vector<Solution> solutions;
         for (const SweepRow& row : rows)
             solutions.push_back(row.solution);
