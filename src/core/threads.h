@@ -8,6 +8,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -132,10 +134,34 @@ struct OrderedTasks {
     bool may_take() const { return next < tasks && next < consumed + window; }
 };
 
-// Stops and joins the helpers on every way out.
+// Up to `count` runs of `job`, each on a thread of the process's pool of
+// helper threads, started as the pool's threads are free (the pool starts
+// more when none is); a run that has not started when the group closes never
+// starts. The pool's threads outlive the group and wait for the next one, so
+// that a stage does not start threads of its own. Fewer runs, or none, when
+// the pool cannot queue them or start a thread.
+class HelperGroup {
+public:
+    HelperGroup() = default;
+    HelperGroup(const HelperGroup&) = delete;
+    HelperGroup& operator=(const HelperGroup&) = delete;
+    ~HelperGroup() { close(); }
+
+    // `job` must not throw; it is called by each run.
+    void start(std::size_t count, std::function<void()> job);
+    // No run starts after this; returns once the runs started have returned.
+    void close();
+
+    struct Control;
+
+private:
+    std::shared_ptr<Control> control_;
+};
+
+// Stops the helpers and waits for them on every way out.
 struct Helpers {
     OrderedTasks& state;
-    std::vector<std::thread> thread;
+    HelperGroup group;
     explicit Helpers(OrderedTasks& s) : state(s) {}
     Helpers(const Helpers&) = delete;
     Helpers& operator=(const Helpers&) = delete;
@@ -146,8 +172,7 @@ struct Helpers {
             state.stop = true;
         }
         state.task_free.notify_all();
-        for (std::thread& t : thread)
-            t.join();
+        group.close();
     }
 };
 
@@ -207,13 +232,8 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
 
     detail::Helpers helpers(state);
     const std::size_t wanted = std::size_t(threads - 1) < tasks ? std::size_t(threads - 1) : tasks - 1;
-    try {
-        helpers.thread.reserve(wanted);
-        for (std::size_t h = 0; h < wanted; ++h)
-            helpers.thread.emplace_back(help);
-    } catch (...) {
-        // Fewer helpers, or none: the consumer does what they leave.
-    }
+    // Fewer helpers, or none: the consumer does what they leave.
+    helpers.group.start(wanted, help);
 
     // Task i is produced by the consumer when no helper has taken it; while
     // a helper has it, the consumer produces the tasks after it that no one

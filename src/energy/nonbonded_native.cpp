@@ -83,6 +83,21 @@ struct BlockValues {
     std::vector<SolventPair> solvent;
 };
 
+// Whether a pair of record `p`, r2 Å² apart, may add to `sum` under some
+// contact kind: a repulsion within the record's reach or, for mismatched
+// bases, within 1 Å; base pairing only for the complementary pairs; the
+// solvent-induced term only for the sugar pair of model 2009. The charged
+// pairs are found among charged sites only.
+bool may_add(Sum sum, const LjPair& p, double r2)
+{
+    switch (sum) {
+    case Sum::excluded_volume: return r2 < p.cut2 || (p.kind == contact_mismatch && r2 < 1.0);
+    case Sum::base_pairing: return p.kind == contact_pair_at || p.kind == contact_pair_gc;
+    case Sum::solvent: return p.kind == contact_sugar_solvent;
+    default: return true;
+    }
+}
+
 void sum_block(const NativeWork& w, const SumSites& ss, std::size_t first, std::size_t last, BlockValues& out)
 {
     out.value.clear();
@@ -104,19 +119,24 @@ void sum_block(const NativeWork& w, const SumSites& ss, std::size_t first, std::
         const Atom& aj = atom[std::size_t(j)];
         std::size_t cursor = std::size_t(w.entry_start[std::size_t(j)]);
         const std::size_t end = std::size_t(w.entry_start[std::size_t(j) + 1]);
-        for_each_entry_near(tree, tree.x[q], tree.y[q], tree.z[q], reach2, q + 1, [&](std::size_t e) {
+        const double xq = tree.x[q], yq = tree.y[q], zq = tree.z[q];
+        for_each_entry_near(tree, xq, yq, zq, reach2, q + 1, [&](std::size_t e) {
             const int k = tree.site[e];
-            const Atom& ak = atom[std::size_t(k)];
-            double dx = aj.x - ak.x;
-            double dy = aj.y - ak.y;
-            double dz = aj.z - ak.z;
+            // The tree's positions are the sites' own.
+            double dx = xq - tree.x[e];
+            double dy = yq - tree.y[e];
+            double dz = zq - tree.z[e];
             double r2 = dx * dx + dy * dy + dz * dz;
             // Listed, within the cut-off, and within the sum's reach.
             if (!(r2 < w.rlist2) || r2 > rc2 || !(r2 < ss.reach2))
                 return;
+            const Atom& ak = atom[std::size_t(k)];
+            const LjPair& p = ljset_at(in.ljset, aj.type, ak.type);
+            // Passed over: a pair that adds to this sum under no contact kind.
+            if (!may_add(ss.sum, p, r2))
+                return;
             const ContactEntry* entry = nullptr;
             const int x = tag_of(w, j, k, cursor, end, entry);
-            const LjPair& p = ljset_at(in.ljset, aj.type, ak.type);
             const SolutionTerms t = solution_terms_of(x, p.kind, w.pc.model_2009);
             switch (ss.sum) {
             case Sum::excluded_volume: {

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -126,6 +130,74 @@ TEST(RunInOrder, AnExceptionEndsTheRunAtItsTask)
                     EXPECT_EQ(consumed[i], i);
                 EXPECT_EQ(running.load(), 0);
             }
+}
+
+// The threads of the process, as the system lists them.
+std::size_t process_threads()
+{
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// The helpers are threads of a pool that outlive the stage: later stages
+// are helped by the threads there are, none started for them.
+TEST(RunInOrder, LaterStagesReuseTheHelpers)
+{
+    auto stage = [] {
+        run_in_order<int>(
+            64, 4, 8, [](std::size_t, int&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); },
+            [](std::size_t, int&) {});
+    };
+    stage();
+    const std::size_t after_one = process_threads();
+    EXPECT_GE(after_one, 4u); // the caller and three helpers, waiting
+    for (int n = 0; n < 5; ++n)
+        stage();
+    EXPECT_EQ(process_threads(), after_one);
+}
+
+// Stages run side by side from several threads, and stages within a task
+// of another, each consume every task in order with its own results.
+TEST(RunInOrder, StagesSideBySideAndWithinTasks)
+{
+    std::atomic<int> wrong{0};
+    auto stage = [&wrong](std::size_t tasks, int threads, int nested) {
+        std::vector<std::size_t> consumed;
+        run_in_order<std::size_t>(
+            tasks, threads, 2 * std::size_t(threads),
+            [&](std::size_t i, std::size_t& slot) {
+                slot = i * i;
+                if (nested > 0) {
+                    std::size_t inner = 0;
+                    run_in_order<std::size_t>(
+                        9, 3, 4, [](std::size_t k, std::size_t& s) { s = k; },
+                        [&inner](std::size_t k, std::size_t& s) { inner += (s == k) ? 1 : 100; });
+                    if (inner != 9)
+                        ++wrong;
+                }
+            },
+            [&](std::size_t i, std::size_t& slot) {
+                if (slot != i * i)
+                    ++wrong;
+                consumed.push_back(i);
+            });
+        for (std::size_t i = 0; i < consumed.size(); ++i)
+            if (consumed[i] != i)
+                ++wrong;
+        if (consumed.size() != tasks)
+            ++wrong;
+    };
+    std::vector<std::thread> callers;
+    for (int c = 0; c < 6; ++c)
+        callers.emplace_back([&stage, c] {
+            for (int round = 0; round < 20; ++round)
+                stage(std::size_t(30 + c * 7 + round), 2 + (c + round) % 5, c % 2);
+        });
+    for (std::thread& t : callers)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 } // namespace
