@@ -141,8 +141,8 @@ NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solutio
 // nonbonded_solution_terms(pairs, conditions[c], fixed), bit for bit.
 void nonbonded_solution_terms(const SolutionPairs& pairs, std::span<const Solution> conditions,
                               const NonbondedSums& fixed, std::span<NonbondedSums> out);
-// What the non-bonded terms at the native positions read: the sites at the
-// positions the contact table was found at, their records, the contact
+// What the non-bonded terms without a list read: the sites, at the positions
+// the contact table was found at or at others, their records, the contact
 // table, the pair table, the radii, the energy unit and the solution.
 struct NativeNonbondedInputs {
     std::span<const Atom> sites;

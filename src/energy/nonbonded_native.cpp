@@ -1,5 +1,6 @@
-// nonbonded_native: the neighbour check and every non-bonded term at the
-// positions the contact table was found at, without a neighbour list. Each
+// nonbonded_native: the neighbour check and every non-bonded term without a
+// neighbour list, at the positions the contact table was found at or at any
+// others (the frames of a trajectory). Each
 // sum gathers its pairs in the order of the list (by first site, then second)
 // but only among the sites that can add to it, so the far pairs that add to
 // no sum are never met: the excluded volume reaches as far as the widest

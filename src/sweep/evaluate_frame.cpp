@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "energy/energy.h"
@@ -26,33 +27,57 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
         work.sites[s].z = frame.site[s].z;
     }
     const std::span<const Atom> sites = work.sites;
-    build_nlist(sites, native.contacts, sys.table, native.rlist, work.nlist, native.capacities, native.in_pair_order);
+    const double eps = native.contacts.golik.epsilon;
+    // The non-bonded sums gather their pairs by site trees of the frame's
+    // positions, as a neighbour list of the frame would list them, tagged
+    // from the contact table; a table of another shape takes the list.
+    // Under further conditions only the two terms built on the solution are
+    // evaluated again, over the pairs that carry them.
+    const NativeNonbondedInputs by_trees{.sites = sites,
+                                         .pott = sys.pott,
+                                         .residue = sys.residue,
+                                         .mol = sys.mol,
+                                         .contacts = native.contacts,
+                                         .ljset = sys.ljset,
+                                         .rc2 = sys.box.rc2,
+                                         .rlist = native.rlist,
+                                         .epsilon = eps,
+                                         .solution = conditions.empty() ? Solution{} : conditions.front().solution,
+                                         .capacities = native.capacities,
+                                         .threads = 1,
+                                         .list_solution_pairs = conditions.size() > 1};
+    NonbondedSums full;
+    SolutionPairs pairs;
+    if (native_pass_applies(by_trees)) {
+        NativeNonbonded nb = nonbonded_native(by_trees);
+        full = nb.sums;
+        pairs = std::move(nb.pairs);
+    } else {
+        build_nlist(sites, native.contacts, sys.table, native.rlist, work.nlist, native.capacities,
+                    native.in_pair_order);
+        const NonbondedInputs in{.sites = sites,
+                                 .pott = sys.pott,
+                                 .residue = sys.residue,
+                                 .mol = sys.mol,
+                                 .nlist = work.nlist,
+                                 .ljset = sys.ljset,
+                                 .rc2 = sys.box.rc2,
+                                 .epsilon = eps,
+                                 .solution = by_trees.solution};
+        if (!conditions.empty())
+            full = nonbonded_energy(in);
+        if (conditions.size() > 1)
+            pairs = solution_pairs(in);
+    }
 
     rows.clear();
     if (conditions.empty())
         return;
-    const double eps = native.contacts.golik.epsilon;
     const int model = conditions.front().solution.model_version;
     BoxEnergy bonded;
     bonded.e_bond = bond_energy(bond_list(sys), sites, eps);
     bonded.e_bend = bend_energy(bend_list(sys), sites, eps, model);
     bonded.e_torsion = torsion_energy(torsion_list(sys), sites, eps, model);
-
-    const NonbondedInputs in{.sites = sites,
-                             .pott = sys.pott,
-                             .residue = sys.residue,
-                             .mol = sys.mol,
-                             .nlist = work.nlist,
-                             .ljset = sys.ljset,
-                             .rc2 = sys.box.rc2,
-                             .epsilon = eps,
-                             .solution = conditions.front().solution};
-    const NonbondedSums full = nonbonded_energy(in);
-    // Under further conditions only the two terms built on the solution are
-    // evaluated again, over the pairs that carry them.
-    SolutionPairs pairs;
-    if (conditions.size() > 1)
-        pairs = solution_pairs(in);
 
     rows.reserve(conditions.size());
     for (std::size_t c = 0; c < conditions.size(); ++c) {

@@ -152,15 +152,18 @@ bool evaluate_in_threads(FrameReader& reader, const NativeState& native, const s
     return true;
 }
 
-// Each evaluating thread holds a frame's sites, grid and neighbour list:
-// about this many bytes a site on a duplex (90 partners within the list
-// radius). The threads are as many as keep them under the budget.
-constexpr double frame_bytes_per_site = 640;
+// Each evaluating thread holds a frame's sites and its site trees, about
+// this many bytes a site, or with a contact table out of pair order its grid
+// and neighbour list (90 partners a site within the list radius). The
+// threads are as many as keep them under the budget.
+constexpr double frame_bytes_per_site_by_trees = 192;
+constexpr double frame_bytes_per_site_by_list = 640;
 constexpr double frame_memory_budget = 512.0 * 1024 * 1024; // bytes
 
-int threads_within_budget(int threads, int nsite)
+int threads_within_budget(int threads, int nsite, bool by_trees)
 {
-    const double per_thread = frame_bytes_per_site * double(nsite > 0 ? nsite : 1);
+    const double per_thread = (by_trees ? frame_bytes_per_site_by_trees : frame_bytes_per_site_by_list) *
+                              double(nsite > 0 ? nsite : 1);
     const double fit = frame_memory_budget / per_thread;
     return fit < 1 ? 1 : (fit < double(threads) ? int(fit) : threads);
 }
@@ -181,7 +184,7 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
     std::vector<SweepRow> frame_rows;
     std::deque<std::unique_ptr<FrameTask>> tasks;
     std::exception_ptr read_error;
-    threads = threads_within_budget(threads, run.sys.box.nsite);
+    threads = threads_within_budget(threads, run.sys.box.nsite, native.in_pair_order);
     if (threads > 1 && evaluate_in_threads(reader, native, conditions, threads, tasks, read_error)) {
         // As a serial run: every frame before the first failure, then that failure.
         for (const std::unique_ptr<FrameTask>& task : tasks) {

@@ -103,14 +103,15 @@ struct NativeState {
 // What one evaluating thread keeps from frame to frame.
 struct FrameWork {
     std::vector<Atom> sites; // the model's sites at the frame's positions
-    NeighborList nlist;      // the frame's neighbour list
+    NeighborList nlist;      // the frame's neighbour list, when one is made
 };
 
 // The energy of the set-up duplex at the sites of `frame` (used as given,
 // 6N - 2 of them in site order), under every one of `conditions`: `rows` is
-// replaced by one row per condition, with frame.number. The neighbour list is
-// built at the frame's positions and tagged from the native contacts; every
-// term is the model's, as quenlix evaluates it.
+// replaced by one row per condition, with frame.number. The pairs are those a
+// neighbour list at the frame's positions holds, tagged from the native
+// contacts (found by the sites' trees, or by the list itself for a contact
+// table out of pair order); every term is the model's, as quenlix evaluates it.
 void evaluate_frame(const NativeState& native, const Frame& frame, const std::vector<SweepRow>& conditions,
                     FrameWork& work, std::vector<SweepRow>& rows);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,35 @@ TEST(NonbondedNative, AsTheNeighbourListOnBuiltDuplexes)
     ScratchDir dir;
     expect_as_the_list(built_duplex(dir, mixed_sequence(300, 5), 2009, 300, 100, unlimited_capacities),
                        unlimited_capacities, "300 bp, model 2009, lifted");
+}
+
+// Frames of a trajectory: the sites of a built duplex displaced at random,
+// two brought together and one sent far away, with the list made at those
+// positions; the passes by the sites' trees take the pairs the list takes.
+TEST(NonbondedNative, AsTheNeighbourListAtDisplacedPositions)
+{
+    std::mt19937 gen(11);
+    for (int model : {2007, 2009})
+        for (double amplitude : {0.1, 0.5, 1.5}) {
+            const std::string what = "model " + std::to_string(model) + ", displaced by up to " +
+                                     std::to_string(amplitude) + " Å";
+            ScratchDir dir;
+            RunState run = built_duplex(dir, mixed_sequence(model == 2009 ? 60 : 400, 9), model, 310, 50,
+                                        unlimited_capacities);
+            std::uniform_real_distribution<double> u(-amplitude, amplitude);
+            for (Atom& a : run.sys.atom) {
+                a.x += u(gen);
+                a.y += u(gen);
+                a.z += u(gen);
+            }
+            Atom& near = run.sys.atom[7];
+            near.x = run.sys.atom[40].x;
+            near.y = run.sys.atom[40].y;
+            near.z = run.sys.atom[40].z + 0.3;
+            run.sys.atom[25].x += 400.0;
+            list_neighbours(run, unlimited_capacities);
+            expect_as_the_list(run, unlimited_capacities, what);
+        }
 }
 
 // Pairs at the edges of each sum: sites at the list radius and at the
