@@ -197,6 +197,7 @@ done
 frames_nbp=${frames_sizes##* }
 frame_cost=${frame_seconds[$frames_nbp-QUENLIX_THREADS=${QUENLIX_THREADS:-}]}
 serial_frame_cost=${frame_seconds[$frames_nbp-QUENLIX_THREADS=1]}
+# quenlix's neighbour check and energy terms are one stage (it makes no list).
 stage_cost=$(awk '/^neighbour list/ { s += $3 } /^energy/ { s += $2 } END { printf "%.3f", s }' "$scratch/stages.txt")
 
 # quenlix-lammps: Langevin dynamics (10-fs steps, model 2007) of a 1 000-bp
@@ -242,4 +243,4 @@ printf '%-44s %-30s %-24s %s\n' "$n2009 bp, 2009 (files, then status $status_200
 printf '%-44s %-30s %-24s %s\n' "quenlix-sweep, 100 conditions, $sweep_nbp bp" "${sweep_ratio}x one run" \
   "<= 1.0x one run" "$(met "$sweep_ratio <= 1.0")"
 printf '%-44s %-30s %-24s %s\n' "one frame of $frames_nbp bp (1 thread: $serial_frame_cost s)" "$frame_cost s" \
-  "<= $stage_cost s (nlist + energy)" "$(met "$frame_cost <= $stage_cost")"
+  "<= $stage_cost s (check + energy)" "$(met "$frame_cost <= $stage_cost")"

@@ -169,6 +169,8 @@ struct NativeNonbonded {
 // (first, second) with first < second < the site count: the shape the
 // contact set-up files, which nonbonded_native needs.
 bool native_pass_applies(const NativeNonbondedInputs& in);
+// The same for a table and the count of the sites it is read with.
+bool native_pass_applies(const ContactTables& contacts, std::size_t site_count);
 // The neighbour list's check and the non-bonded terms of build_nlist and
 // nonbonded_energy at these positions, bit for bit, with the list's failure
 // (status 5) where it has it, and, when asked, the pairs of solution_pairs;

@@ -300,10 +300,12 @@ bool entries_in_pair_order(const ContactTables& contacts, int nsite)
 
 } // namespace
 
-bool native_pass_applies(const NativeNonbondedInputs& in)
+bool native_pass_applies(const ContactTables& contacts, std::size_t site_count)
 {
-    return entries_in_pair_order(in.contacts, int(in.sites.size()));
+    return entries_in_pair_order(contacts, int(site_count));
 }
+
+bool native_pass_applies(const NativeNonbondedInputs& in) { return native_pass_applies(in.contacts, in.sites.size()); }
 
 NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in)
 {

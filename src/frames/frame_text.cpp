@@ -33,14 +33,14 @@ bool next_line(FrameReader& reader)
     }
     if (in.at_end)
         return false;
-    char* text = nullptr;
-    std::size_t room = 0;
+    // getline grows the buffer as a line needs, and it is kept for the next.
+    char* text = in.buffer.release();
     errno = 0;
-    const ssize_t length = ::getline(&text, &room, in.file.get());
+    const ssize_t length = ::getline(&text, &in.room, in.file.get());
+    in.buffer.reset(text);
     if (length < 0) {
         const int error = errno;
         const bool failed = std::ferror(in.file.get()) != 0;
-        std::free(text);
         in.at_end = true;
         in.line.clear();
         if (failed)
@@ -54,7 +54,6 @@ bool next_line(FrameReader& reader)
     if (n > 0 && text[n - 1] == '\r')
         --n;
     in.line.assign(text, n);
-    std::free(text);
     ++in.number;
     return true;
 }

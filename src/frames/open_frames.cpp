@@ -119,6 +119,7 @@ bool read_frame(FrameReader& reader, Frame& frame)
     frame.line = 0;
     frame.timestep = -1;
     frame.site.clear();
+    frame.rows_pending = false;
     bool read = false;
     switch (reader.format) {
     case FrameFormat::crd:

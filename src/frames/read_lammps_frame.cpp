@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/fail.h"
 #include "frames/frame_text.h"
 
 namespace quenlix {
@@ -78,7 +79,65 @@ std::string first_missing_id(const std::vector<long>& line_of_id)
     return "no id is missing";
 }
 
+// The first `nrows` rows of `rows`, each placed by its id into `site`, with
+// the line of each id in `line_of_id`; every fault of a row's values fails
+// as the file's read fails, naming the frame and the row's line.
+void take_rows_apart(const PendingRows& rows, int nrows, std::vector<long>& line_of_id, std::vector<Vec3>& site)
+{
+    FrameReader context; // what the messages name
+    context.path = rows.path;
+    context.frames_read = rows.frame - 1;
+    context.nsite = rows.nsite;
+    context.nbp = rows.nbp;
+    line_of_id.assign(std::size_t(rows.nsite), 0);
+    site.assign(std::size_t(rows.nsite), Vec3{});
+    std::vector<std::string_view> values;
+    const std::string_view text = rows.text;
+    std::size_t begin = 0;
+    for (int row = 0; row < nrows; ++row) {
+        const std::size_t end = text.find('\n', begin);
+        const std::string_view line = text.substr(begin, end - begin);
+        begin = end + 1;
+        const long number = rows.first_line + row;
+        values.clear();
+        std::size_t at = 0;
+        for (std::string_view v; !(v = next_token(line, at)).empty();)
+            values.push_back(v);
+        if (int(values.size()) != rows.count)
+            frame_fault(context, number,
+                        "the row has " + std::to_string(values.size()) + " values; the ATOMS item names " +
+                            std::to_string(rows.count) + " columns");
+        long long id = 0;
+        const std::string_view id_text = values[std::size_t(rows.id)];
+        if (!integer_of(id_text, id))
+            frame_fault(context, number, "expected an integer id, found " + shown(id_text));
+        if (id < 1 || id > rows.nsite)
+            frame_fault(context, number,
+                        "id " + std::string(id_text) + " is not a site of the duplex (ids 1 to " +
+                            std::to_string(rows.nsite) + ")");
+        long& seen = line_of_id[std::size_t(id - 1)];
+        if (seen != 0)
+            frame_fault(context, number, "id " + std::to_string(id) + " appears twice, first on line " +
+                                             std::to_string(seen));
+        seen = number;
+        Vec3& r = site[std::size_t(id - 1)];
+        r.x = coordinate_of(context, number, values[std::size_t(rows.x)], "x");
+        r.y = coordinate_of(context, number, values[std::size_t(rows.y)], "y");
+        r.z = coordinate_of(context, number, values[std::size_t(rows.z)], "z");
+    }
+}
+
 } // namespace
+
+void complete_frame(Frame& frame, std::vector<long>& line_of_id)
+{
+    if (!frame.rows_pending)
+        return;
+    take_rows_apart(frame.pending, frame.pending.nsite, line_of_id, frame.site);
+    frame.rows_pending = false;
+    // The text is not needed any more.
+    std::string().swap(frame.pending.text);
+}
 
 bool read_lammps_frame(FrameReader& reader, Frame& frame)
 {
@@ -119,45 +178,44 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
         frame_fault(reader, reader.input.number, "ITEM: ATOMS before ITEM: NUMBER OF ATOMS");
     const AtomColumns columns = atom_columns(reader);
 
-    std::vector<long>& line_of_id = reader.line_of_id;
-    line_of_id.assign(std::size_t(reader.nsite), 0);
-    frame.site.assign(std::size_t(reader.nsite), Vec3{});
-    std::vector<std::string_view> values;
+    // The rows are split into lines here and taken apart after, in order:
+    // a fault of their values comes before a fault of the lines after them.
+    PendingRows& rows = frame.pending;
+    rows.text.clear();
+    rows.first_line = reader.input.number + 1;
+    rows.count = columns.count;
+    rows.id = columns.id;
+    rows.x = columns.x;
+    rows.y = columns.y;
+    rows.z = columns.z;
+    rows.path = reader.path;
+    rows.frame = reader.frames_read + 1;
+    rows.nsite = reader.nsite;
+    rows.nbp = reader.nbp;
     for (int row = 0; row < reader.nsite; ++row) {
-        const bool more = next_line(reader);
+        bool more = false;
+        try {
+            more = next_line(reader);
+        } catch (const Failure&) {
+            // A file that cannot be read further: the rows before first.
+            take_rows_apart(rows, row, reader.line_of_id, frame.site);
+            throw;
+        }
         if (!more || starts_with(line, "ITEM:")) {
+            take_rows_apart(rows, row, reader.line_of_id, frame.site);
             const std::string what = !more ? truncation_problem(reader, row)
                                            : "the ATOMS item ends after " + std::to_string(row) + " of its " +
                                                  std::to_string(reader.nsite) + " rows";
-            frame_fault(reader, reader.input.number, what + "; " + first_missing_id(line_of_id));
+            frame_fault(reader, reader.input.number, what + "; " + first_missing_id(reader.line_of_id));
         }
-        const long number = reader.input.number;
-        values.clear();
-        std::size_t at = 0;
-        for (std::string_view v; !(v = next_token(line, at)).empty();)
-            values.push_back(v);
-        if (int(values.size()) != columns.count)
-            frame_fault(reader, number,
-                        "the row has " + std::to_string(values.size()) + " values; the ATOMS item names " +
-                            std::to_string(columns.count) + " columns");
-        long long id = 0;
-        const std::string_view id_text = values[std::size_t(columns.id)];
-        if (!integer_of(id_text, id))
-            frame_fault(reader, number, "expected an integer id, found " + shown(id_text));
-        if (id < 1 || id > reader.nsite)
-            frame_fault(reader, number,
-                        "id " + std::string(id_text) + " is not a site of the duplex (ids 1 to " +
-                            std::to_string(reader.nsite) + ")");
-        long& seen = line_of_id[std::size_t(id - 1)];
-        if (seen != 0)
-            frame_fault(reader, number, "id " + std::to_string(id) + " appears twice, first on line " +
-                                            std::to_string(seen));
-        seen = number;
-        Vec3& r = frame.site[std::size_t(id - 1)];
-        r.x = coordinate_of(reader, number, values[std::size_t(columns.x)], "x");
-        r.y = coordinate_of(reader, number, values[std::size_t(columns.y)], "y");
-        r.z = coordinate_of(reader, number, values[std::size_t(columns.z)], "z");
+        rows.text.append(line);
+        rows.text.push_back('\n');
     }
+    if (reader.defer_rows) {
+        frame.rows_pending = true;
+        return true;
+    }
+    take_rows_apart(rows, reader.nsite, reader.line_of_id, frame.site);
     return true;
 }
 

@@ -48,7 +48,7 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
                                          .list_solution_pairs = conditions.size() > 1};
     NonbondedSums full;
     SolutionPairs pairs;
-    if (native_pass_applies(by_trees)) {
+    if (native.by_trees) {
         NativeNonbonded nb = nonbonded_native(by_trees);
         full = nb.sums;
         pairs = std::move(nb.pairs);

@@ -57,6 +57,8 @@ void evaluate_task(const NativeState& native, const std::vector<SweepRow>& condi
                    FrameTask& task)
 {
     try {
+        // Rows left by the reader are taken apart here, with its messages.
+        reading([&] { complete_frame(task.frame, work.line_of_id); });
         evaluate_frame(native, task.frame, conditions, work, task.rows);
     } catch (...) {
         task.error = std::current_exception();
@@ -125,8 +127,10 @@ bool evaluate_in_threads(FrameReader& reader, const NativeState& native, const s
     if (evaluators.thread.empty())
         return false;
 
-    // A few frames read ahead of the evaluating threads.
-    const std::size_t ahead = 2 * evaluators.thread.size();
+    // A few frames read ahead of the evaluating threads, which take their
+    // rows apart.
+    const std::size_t ahead = evaluators.thread.size() + 2;
+    reader.defer_rows = true;
     for (;;) {
         {
             std::unique_lock<std::mutex> hold(queue.lock);
@@ -175,8 +179,9 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
 {
     // Each frame has its own list; the set-up's is not needed any more.
     run.sys.nlist = NeighborList{};
-    const NativeState native{run.sys, run.contacts, run.settings.rlist, run.settings.capacities,
-                             contacts_in_pair_order(run.contacts, run.sys.table)};
+    NativeState native{run.sys, run.contacts, run.settings.rlist, run.settings.capacities,
+                       contacts_in_pair_order(run.contacts, run.sys.table)};
+    native.by_trees = native_pass_applies(run.contacts, site_list(run.sys).size());
 
     FrameReader reader =
         reading([&] { return open_frames(options.coordinates, options.coordinates_format, run.built.nbp); });

@@ -98,12 +98,14 @@ struct NativeState {
     double rlist = 0;      // Å, neighbour-list radius
     Capacities capacities; // of the neighbour list
     bool in_pair_order = false; // contacts_in_pair_order of the contact table, found once
+    bool by_trees = false;      // native_pass_applies to the contact table, found once
 };
 
 // What one evaluating thread keeps from frame to frame.
 struct FrameWork {
     std::vector<Atom> sites; // the model's sites at the frame's positions
     NeighborList nlist;      // the frame's neighbour list, when one is made
+    std::vector<long> line_of_id; // taking a frame's rows apart
 };
 
 // The energy of the set-up duplex at the sites of `frame` (used as given,

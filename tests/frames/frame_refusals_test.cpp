@@ -2,6 +2,7 @@
 // the file, the frame and the line.
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/exit_status.h"
 #include "frames/frame_refusals.h"
@@ -22,14 +23,21 @@ TEST_P(FrameRefusals, FailsWithItsMessage)
         std::filesystem::create_directory(path);
     else if (!c.no_file)
         write_file(path, c.contents);
-    const Failure failure = failure_of([&] {
-        FrameReader reader = open_frames(path, c.format, refusal_nbp);
-        Frame frame;
-        while (read_frame(reader, frame)) {
-        }
-    });
-    EXPECT_EQ(failure.status, exit_bad_coordinates);
-    EXPECT_EQ(failure.message, path + c.message);
+    // Read frame by frame, and with the rows of each frame left to be taken
+    // apart after the read, as the sweep's evaluating threads take them.
+    for (bool deferred : {false, true}) {
+        SCOPED_TRACE(deferred ? "rows taken apart after the read" : "rows taken apart by the read");
+        const Failure failure = failure_of([&] {
+            FrameReader reader = open_frames(path, c.format, refusal_nbp);
+            reader.defer_rows = deferred;
+            Frame frame;
+            std::vector<long> scratch;
+            while (read_frame(reader, frame))
+                complete_frame(frame, scratch);
+        });
+        EXPECT_EQ(failure.status, exit_bad_coordinates);
+        EXPECT_EQ(failure.message, path + c.message);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Each, FrameRefusals, ::testing::ValuesIn(frame_refusals()),

@@ -2,6 +2,7 @@
 // hand, whole frames of displaced duplexes against the plain evaluation, the
 // set-up's own coordinates against the plain sweep, and the frames of a file
 // in threads against a serial run.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -46,8 +47,10 @@ void expect_same_energy(const BoxEnergy& got, const BoxEnergy& want, const std::
 
 NativeState native_of(const RunState& run)
 {
-    return NativeState{run.sys, run.contacts, run.settings.rlist, run.settings.capacities,
+    NativeState native{run.sys, run.contacts, run.settings.rlist, run.settings.capacities,
                        contacts_in_pair_order(run.contacts, run.sys.table)};
+    native.by_trees = native_pass_applies(run.contacts, site_list(run.sys).size());
+    return native;
 }
 
 Frame frame_of(const std::vector<Vec3>& sites, int number = 1)
@@ -90,12 +93,21 @@ std::vector<SweepRow> conditions_of(int model, std::vector<double> temperatures,
     return sweep_conditions(o);
 }
 
+// The rows of the frame, found by the sites' trees and, the same bit for
+// bit, by a neighbour list of the frame.
 std::vector<SweepRow> evaluated(const RunState& run, const Frame& frame, const std::vector<SweepRow>& conditions)
 {
+    NativeState native = native_of(run);
+    std::vector<SweepRow> by_trees, by_list;
     FrameWork work;
-    std::vector<SweepRow> rows;
-    evaluate_frame(native_of(run), frame, conditions, work, rows);
-    return rows;
+    evaluate_frame(native, frame, conditions, work, by_trees);
+    native.by_trees = false;
+    FrameWork list_work;
+    evaluate_frame(native, frame, conditions, list_work, by_list);
+    EXPECT_EQ(by_trees.size(), by_list.size());
+    for (std::size_t k = 0; k < std::min(by_trees.size(), by_list.size()); ++k)
+        expect_same_energy(by_trees[k].energy, by_list[k].energy, "by the trees and by the list");
+    return by_trees;
 }
 
 // A chain of phosphates 0-1-2-3 (a right angle at 1 and at 2, trans about
@@ -402,6 +414,22 @@ TEST(EvaluateFrames, ABadFrameFailsAsInASerialRun)
         EXPECT_FAILURE(evaluate_frames(r, o, conditions, threads), 4,
                        "^quenlix-sweep: .*bad\\.dump, frame 9, line [0-9]+: expected 70 sites \\(6N - 2 with N = 12 "
                        "base pairs\\), found 69\n$");
+    }
+    // A coordinate that is no number in frame 6 (its rows taken apart by an
+    // evaluating thread) comes before the faulty frame 9 that the reader
+    // meets, as in a serial run.
+    at = 0;
+    for (int f = 0; f < 6; ++f)
+        at = text.find("ITEM: ATOMS id type x y z\n", at + 1);
+    at = text.find('\n', text.find('\n', at) + 1); // the second row
+    const std::size_t x = text.find(' ', text.find(' ', text.rfind('\n', at - 1) + 1) + 1) + 1;
+    text[x] = 'q';
+    write_file(dir.file("bad.dump"), text);
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(threads);
+        RunState r = run;
+        EXPECT_FAILURE(evaluate_frames(r, o, conditions, threads), 4,
+                       "^quenlix-sweep: .*bad\\.dump, frame 6, line [0-9]+: expected a number for x, found \"q");
     }
 }
 
