@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -143,7 +144,19 @@ int sweep(int argc, char** argv, const char* version)
     RunState run;
     set_up_sweep(run, o, rows.front());
     if (o.coordinates.empty()) {
+        // The conditions read only the set-up's energy and the pairs it
+        // listed: its tables are let go beside them.
+        struct SetUpTables {
+            Parameters params;
+            SystemState sys;
+            ContactTables contacts;
+        };
+        auto tables = std::make_unique<SetUpTables>(
+            SetUpTables{std::move(run.params), std::move(run.sys), std::move(run.contacts)});
+        // The task owns them from here: it deletes them once, wherever it runs.
+        BackgroundTask release([owned = tables.release()] { delete owned; });
         evaluate_sweep(run, rows, show_progress);
+        release.join();
     } else {
         rows = evaluate_frames(run, o, rows, thread_count());
         if (o.write_structures)
