@@ -216,7 +216,8 @@ TEST(SetupSystem, TakingTheModelGivesTheSameSystem)
                 EXPECT_TRUE(taken_model.site.empty() && taken_model.topo_bond.empty() && taken_model.topo_bend.empty());
                 EXPECT_EQ(taken_model.topo_tors, model.topo_tors);
                 auto same = [](const auto& a, const auto& b) {
-                    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+                    return a.size() == b.size() &&
+                           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0);
                 };
                 for (const SystemState* got : {&taken, &threaded}) {
                     // A site has padding after its numbers: compared field by field.
