@@ -28,6 +28,30 @@ std::string shell_quote(const std::string& s)
 
 } // namespace
 
+std::string park_miller_bases(std::size_t nbp, unsigned long seed, std::size_t per_line)
+{
+    std::string bases;
+    unsigned long s = seed;
+    for (std::size_t i = 0; i < nbp; ++i) {
+        s = s * 16807 % 2147483647;
+        bases += "ACGT"[s / 16 % 4];
+        if (per_line != 0 && i % per_line == per_line - 1)
+            bases += '\n';
+    }
+    return bases;
+}
+
+std::string congruential_bases(int nbp, unsigned seed)
+{
+    std::string bases;
+    unsigned state = seed;
+    for (int i = 0; i < nbp; ++i) {
+        state = state * 1103515245u + 12345u;
+        bases.push_back("ACGT"[(state >> 16) & 3u]);
+    }
+    return bases;
+}
+
 CommandResult run_program(const std::vector<std::string>& argv, const std::string& cwd,
                           const std::string& shell_prefix)
 {

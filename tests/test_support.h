@@ -41,6 +41,13 @@ std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& contents);
 bool file_exists(const std::string& path);
 
+// Fixed pseudo-random mixes of A, C, G and T, the same on every run: `nbp`
+// letters by the Park-Miller generator from `seed`, with a line break after
+// every `per_line` letters when it is not 0; and by the linear congruential
+// recurrence of the C library's example rand, from `seed`.
+std::string park_miller_bases(std::size_t nbp, unsigned long seed, std::size_t per_line = 0);
+std::string congruential_bases(int nbp, unsigned seed);
+
 // The shipped example directory and the test data directory.
 std::string source_dir();
 std::string test_data(const std::string& name);

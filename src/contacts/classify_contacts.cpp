@@ -255,25 +255,19 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
     FoundContacts found;
     std::vector<ContactEntry>& nb = found.entry;
     // The array is made first, whether or not it fills; the entries take
-    // memory as they are found.
-    if (fixed_array) {
-        try {
-            nb.reserve(std::size_t(tmpsize));
-        } catch (const std::bad_alloc&) {
-            fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
-        } catch (const std::length_error&) {
-            fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
-        }
-    } else {
-        // Room for as many entries as the fixed array holds, far more than a
-        // duplex fills, so that the table is not copied as it grows; room not
-        // filled takes no memory. Without it the table grows as it fills.
-        try {
-            nb.reserve(std::size_t(tmpsize));
-        } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
-        }
+    // memory as they are found. Without a fixed array the same room, far more
+    // than a duplex fills, keeps the table from being copied as it grows
+    // (room not filled takes no memory); without the room it grows as it fills.
+    bool room = true;
+    try {
+        nb.reserve(std::size_t(tmpsize));
+    } catch (const std::bad_alloc&) {
+        room = false;
+    } catch (const std::length_error&) {
+        room = false;
     }
+    if (!room && fixed_array)
+        fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
 
     const ContactRules rules = contact_rules(in.sites, in.bonds, in.bends, contact_cutoff, in.model_version);
     ContactSearch cs{.r = r, .atom = in.sites, .rules = rules};

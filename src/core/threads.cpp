@@ -87,8 +87,8 @@ public:
             t.join();
     }
 
-    // Queues up to `count` runs of the group; returns how many were queued.
-    std::size_t queue(const std::shared_ptr<HelperGroup::Control>& control, std::size_t count)
+    // Queues up to `count` runs of the group.
+    void queue(const std::shared_ptr<HelperGroup::Control>& control, std::size_t count)
     {
         std::size_t queued = 0;
         {
@@ -116,7 +116,6 @@ public:
         }
         for (std::size_t n = 0; n < queued; ++n)
             queued_.notify_one();
-        return queued;
     }
 
     // The runs of a group that no thread has taken are dropped.

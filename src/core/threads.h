@@ -207,24 +207,30 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
     state.done.assign(window, 0);
     state.error.assign(window, nullptr);
 
-    auto help = [&state, &slot_of, &produce]() {
+    // Takes the next task (with the lock held), produces it without the lock
+    // and records it done with what it threw; returns with the lock held.
+    auto produce_next = [&state, &slot_of, &produce](std::unique_lock<std::mutex>& hold) {
+        const std::size_t j = state.next++;
+        const std::size_t t = j % state.window;
+        hold.unlock();
+        std::exception_ptr thrown;
+        try {
+            produce(j, slot_of(t));
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        hold.lock();
+        state.error[t] = thrown;
+        state.done[t] = 1;
+    };
+
+    auto help = [&state, &produce_next]() {
         std::unique_lock<std::mutex> hold(state.lock);
         for (;;) {
             state.task_free.wait(hold, [&state] { return state.stop || state.may_take() || state.next >= state.tasks; });
             if (state.stop || state.next >= state.tasks)
                 return;
-            const std::size_t i = state.next++;
-            const std::size_t s = i % state.window;
-            hold.unlock();
-            std::exception_ptr thrown;
-            try {
-                produce(i, slot_of(s));
-            } catch (...) {
-                thrown = std::current_exception();
-            }
-            hold.lock();
-            state.error[s] = thrown;
-            state.done[s] = 1;
+            produce_next(hold);
             // Only the consumer waits for a task to be done.
             state.task_done.notify_one();
         }
@@ -247,22 +253,10 @@ void run_in_order(std::size_t tasks, int threads, std::size_t window, Produce pr
             produce(i, slot_of(s));
         } else {
             while (state.done[s] == 0) {
-                if (state.may_take()) {
-                    const std::size_t j = state.next++;
-                    const std::size_t t = j % window;
-                    hold.unlock();
-                    std::exception_ptr thrown;
-                    try {
-                        produce(j, slot_of(t));
-                    } catch (...) {
-                        thrown = std::current_exception();
-                    }
-                    hold.lock();
-                    state.error[t] = thrown;
-                    state.done[t] = 1;
-                } else {
+                if (state.may_take())
+                    produce_next(hold);
+                else
                     state.task_done.wait(hold);
-                }
             }
             std::exception_ptr thrown = state.error[s];
             state.error[s] = nullptr;

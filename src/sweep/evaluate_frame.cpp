@@ -15,6 +15,9 @@ namespace quenlix {
 void evaluate_frame(const NativeState& native, const Frame& frame, const std::vector<SweepRow>& conditions,
                     FrameWork& work, std::vector<SweepRow>& rows)
 {
+    rows.clear();
+    if (conditions.empty())
+        return;
     const SystemState& sys = native.sys;
     const std::span<const Atom> model_sites = site_list(sys);
     // Only the positions differ from one frame to the next.
@@ -33,46 +36,42 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
     // from the contact table; a table of another shape takes the list.
     // Under further conditions only the two terms built on the solution are
     // evaluated again, over the pairs that carry them.
-    const NativeNonbondedInputs by_trees{.sites = sites,
-                                         .pott = sys.pott,
-                                         .residue = sys.residue,
-                                         .mol = sys.mol,
-                                         .contacts = native.contacts,
-                                         .ljset = sys.ljset,
-                                         .rc2 = sys.box.rc2,
-                                         .rlist = native.rlist,
-                                         .epsilon = eps,
-                                         .solution = conditions.empty() ? Solution{} : conditions.front().solution,
-                                         .capacities = native.capacities,
-                                         .threads = 1,
-                                         .list_solution_pairs = conditions.size() > 1};
+    const NativeNonbondedInputs tree_in{.sites = sites,
+                                        .pott = sys.pott,
+                                        .residue = sys.residue,
+                                        .mol = sys.mol,
+                                        .contacts = native.contacts,
+                                        .ljset = sys.ljset,
+                                        .rc2 = sys.box.rc2,
+                                        .rlist = native.rlist,
+                                        .epsilon = eps,
+                                        .solution = conditions.front().solution,
+                                        .capacities = native.capacities,
+                                        .threads = 1,
+                                        .list_solution_pairs = conditions.size() > 1};
     NonbondedSums full;
     SolutionPairs pairs;
     if (native.by_trees) {
-        NativeNonbonded nb = nonbonded_native(by_trees);
+        NativeNonbonded nb = nonbonded_native(tree_in);
         full = nb.sums;
         pairs = std::move(nb.pairs);
     } else {
         build_nlist(sites, native.contacts, sys.table, native.rlist, work.nlist, native.capacities,
                     native.in_pair_order);
-        const NonbondedInputs in{.sites = sites,
-                                 .pott = sys.pott,
-                                 .residue = sys.residue,
-                                 .mol = sys.mol,
-                                 .nlist = work.nlist,
-                                 .ljset = sys.ljset,
-                                 .rc2 = sys.box.rc2,
-                                 .epsilon = eps,
-                                 .solution = by_trees.solution};
-        if (!conditions.empty())
-            full = nonbonded_energy(in);
+        const NonbondedInputs list_in{.sites = sites,
+                                      .pott = sys.pott,
+                                      .residue = sys.residue,
+                                      .mol = sys.mol,
+                                      .nlist = work.nlist,
+                                      .ljset = sys.ljset,
+                                      .rc2 = sys.box.rc2,
+                                      .epsilon = eps,
+                                      .solution = tree_in.solution};
+        full = nonbonded_energy(list_in);
         if (conditions.size() > 1)
-            pairs = solution_pairs(in);
+            pairs = solution_pairs(list_in);
     }
 
-    rows.clear();
-    if (conditions.empty())
-        return;
     const int model = conditions.front().solution.model_version;
     BoxEnergy bonded;
     bonded.e_bond = bond_energy(bond_list(sys), sites, eps);

@@ -179,15 +179,7 @@ TEST(BuildNlist, MatchesThePlainDoubleLoopOnACrowdedHelix)
 }
 
 // A fixed pseudo-random sequence of n bases.
-std::string mixed_sequence(int n, unsigned seed)
-{
-    std::string text;
-    for (int b = 0; b < n; ++b) {
-        seed = seed * 1103515245u + 12345u;
-        text.push_back("ACGT"[(seed >> 16) % 4]);
-    }
-    return text;
-}
+std::string mixed_sequence(int n, unsigned seed) { return congruential_bases(n, seed); }
 
 // On built duplexes the contact table has the shape that lets the list merge
 // it in, and the merged tags are those of the plain loop's lookups.

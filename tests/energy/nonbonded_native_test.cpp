@@ -18,16 +18,7 @@
 namespace quenlix::test {
 namespace {
 
-std::string mixed_sequence(int n, unsigned seed)
-{
-    std::string s;
-    unsigned v = seed;
-    for (int i = 0; i < n; ++i) {
-        v = v * 1103515245u + 12345u;
-        s += "ACGT"[(v >> 16) % 4];
-    }
-    return s;
-}
+std::string mixed_sequence(int n, unsigned seed) { return congruential_bases(n, seed); }
 
 NativeNonbondedInputs native_inputs(const RunState& run, const Capacities& capacities, int threads)
 {

@@ -19,16 +19,7 @@
 namespace quenlix::test {
 namespace {
 
-std::string mixed_sequence(std::size_t nbp)
-{
-    std::string bases;
-    unsigned long s = 11;
-    for (std::size_t i = 0; i < nbp; ++i) {
-        s = s * 16807 % 2147483647;
-        bases += "ACGT"[s / 16 % 4];
-    }
-    return bases;
-}
+std::string mixed_sequence(std::size_t nbp) { return park_miller_bases(nbp, 11); }
 
 // What `write` prints on standard error, read back from a file put in its place.
 template <class Write>

@@ -17,16 +17,7 @@
 namespace quenlix::test {
 
 // A fixed sequence of `nbp` bases, the same on every run.
-inline std::string fixed_sequence(int nbp)
-{
-    std::string s;
-    unsigned state = 12345;
-    for (int i = 0; i < nbp; ++i) {
-        state = state * 1103515245u + 12345u;
-        s.push_back("ACGT"[(state >> 16) & 3u]);
-    }
-    return s;
-}
+inline std::string fixed_sequence(int nbp) { return congruential_bases(nbp, 12345); }
 
 inline std::vector<Frame> all_frames(const std::string& path, FrameFormat format, int nbp)
 {

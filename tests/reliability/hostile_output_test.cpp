@@ -32,16 +32,7 @@ namespace {
 std::string shipped_parameters() { return read_file(source_dir() + "/examples/coarse_grain.param"); }
 
 // 80 base pairs in a fixed mix: structure files of a few hundred kilobytes.
-std::string mixed_sequence(std::size_t nbp)
-{
-    std::string bases;
-    unsigned long s = 7;
-    for (std::size_t i = 0; i < nbp; ++i) {
-        s = s * 16807 % 2147483647;
-        bases += "ACGT"[s / 16 % 4];
-    }
-    return bases + "\n";
-}
+std::string mixed_sequence(std::size_t nbp) { return park_miller_bases(nbp, 7) + "\n"; }
 
 std::string without_date(const std::string& out)
 {

@@ -19,18 +19,7 @@ const char* const outputs[] = {".crd", ".psf", ".pdb", ".allatom.pdb"};
 std::string shipped_parameters() { return read_file(source_dir() + "/examples/coarse_grain.param"); }
 
 // A fixed mix of the four bases (Park-Miller generator).
-std::string mixed_sequence(std::size_t nbp)
-{
-    std::string bases;
-    unsigned long s = 1;
-    for (std::size_t i = 0; i < nbp; ++i) {
-        s = s * 16807 % 2147483647;
-        bases += "ACGT"[s / 16 % 4];
-        if (i % 60 == 59)
-            bases += '\n';
-    }
-    return bases + "\n";
-}
+std::string mixed_sequence(std::size_t nbp) { return park_miller_bases(nbp, 1, 60) + "\n"; }
 
 bool ends_with(const std::string& text, const std::string& end)
 {

@@ -19,18 +19,7 @@ const char* const outputs[] = {".crd", ".psf", ".pdb", ".allatom.pdb"};
 const char* const thread_settings[] = {"export QUENLIX_THREADS=1;", "export QUENLIX_THREADS=3;",
                                        "unset QUENLIX_THREADS;"};
 
-std::string mixed_sequence(std::size_t nbp)
-{
-    std::string bases;
-    unsigned long s = 5;
-    for (std::size_t i = 0; i < nbp; ++i) {
-        s = s * 16807 % 2147483647;
-        bases += "ACGT"[s / 16 % 4];
-        if (i % 60 == 59)
-            bases += '\n';
-    }
-    return bases + "\n";
-}
+std::string mixed_sequence(std::size_t nbp) { return park_miller_bases(nbp, 5, 60) + "\n"; }
 
 struct Outcome {
     int status = -1;

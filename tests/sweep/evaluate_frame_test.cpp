@@ -298,13 +298,7 @@ TEST(EvaluateFrame, LongSweepsAsThePlainEvaluation)
     } cases[] = {{2009, 200}, {2007, 30000}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.model << ", " << c.nbp << " bp");
-        std::string sequence;
-        unsigned state = unsigned(c.nbp);
-        for (int b = 0; b < c.nbp; ++b) {
-            state = state * 1103515245u + 12345u;
-            sequence.push_back("ACGT"[(state >> 16) & 3u]);
-        }
-        write_file(dir.file("seq"), sequence + "\n");
+        write_file(dir.file("seq"), congruential_bases(c.nbp, unsigned(c.nbp)) + "\n");
         SweepOptions o;
         o.seqfile = dir.file("seq");
         o.param = source_dir() + "/examples/coarse_grain.param";
