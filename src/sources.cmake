@@ -1,6 +1,7 @@
 # The units of the quenlix_core library, by folder (relative to the source root).
 # Included by the top-level build and by the fuzz build.
 set(QUENLIX_CORE_SOURCES
+  src/analysis/order_parameters.cpp
   src/builder/build_duplex.cpp
   src/builder/build_topology.cpp
   src/builder/load_site_geometry.cpp

@@ -1,5 +1,6 @@
 # The test units (relative to the source root).
 set(QUENLIX_TEST_SOURCES
+  tests/analysis/order_parameters_test.cpp
   tests/builder/build_duplex_test.cpp
   tests/builder/build_topology_test.cpp
   tests/builder/load_site_geometry_test.cpp

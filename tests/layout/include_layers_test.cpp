@@ -29,6 +29,7 @@ const std::map<std::string, std::set<std::string>>& allowed_includes()
         {"contacts", {"core", "builder", "forcefield"}},
         {"energy", {"core", "builder", "forcefield", "contacts"}},
         {"frames", {"core"}},
+        {"analysis", {"core", "builder"}},
         {"pipeline", {"core", "builder", "files", "forcefield", "contacts", "energy"}},
         {"run", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
         {"export", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
