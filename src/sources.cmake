@@ -55,7 +55,6 @@ set(QUENLIX_CORE_SOURCES
   src/frames/read_crd_frame.cpp
   src/frames/read_lammps_frame.cpp
   src/frames/read_pdb_frame.cpp
-  src/lammps/append_round_trip.cpp
   src/lammps/map_to_lammps.cpp
   src/lammps/parse_lammps_command_line.cpp
   src/lammps/run_lammps.cpp
@@ -63,6 +62,7 @@ set(QUENLIX_CORE_SOURCES
   src/lammps/write_lammps_input.cpp
   src/lammps/write_lammps_pairs.cpp
   src/lammps/write_text_file.cpp
+  src/pipeline/companion.cpp
   src/pipeline/parameter_hint.cpp
   src/pipeline/run_sequence.cpp
   src/pipeline/unit_warnings.cpp
@@ -70,7 +70,6 @@ set(QUENLIX_CORE_SOURCES
   src/run/print_banner.cpp
   src/run/print_report.cpp
   src/run/run_quenlix.cpp
-  src/sweep/append_shortest.cpp
   src/sweep/evaluate_frame.cpp
   src/sweep/evaluate_frames.cpp
   src/sweep/evaluate_sweep.cpp

@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/exit_status.h"
+
 namespace quenlix {
 
 // A run that cannot go on: the exit status and the whole message, line ends
@@ -26,7 +28,7 @@ struct Failure : std::exception {
 [[noreturn]] void fail(int status, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Resizes `table` to `count` value-initialised records; a failed allocation
-// fails with "ERROR: cannot allocate memory for <what>\n" and status 11.
+// fails with "ERROR: cannot allocate memory for <what>\n" and status exit_no_memory.
 template <class T>
 void allocate_table(std::vector<T>& table, std::size_t count, const char* what)
 {
@@ -35,9 +37,9 @@ void allocate_table(std::vector<T>& table, std::size_t count, const char* what)
     } catch (const std::bad_alloc&) {
         table.clear();
         table.shrink_to_fit();
-        fail(11, "ERROR: cannot allocate memory for %s\n", what);
+        fail(exit_no_memory, "ERROR: cannot allocate memory for %s\n", what);
     } catch (const std::length_error&) {
-        fail(11, "ERROR: cannot allocate memory for %s\n", what);
+        fail(exit_no_memory, "ERROR: cannot allocate memory for %s\n", what);
     }
 }
 
@@ -51,9 +53,9 @@ void reserve_table(std::vector<T>& table, std::size_t count, const char* what)
         std::vector<T>().swap(table);
         table.reserve(count);
     } catch (const std::bad_alloc&) {
-        fail(11, "ERROR: cannot allocate memory for %s\n", what);
+        fail(exit_no_memory, "ERROR: cannot allocate memory for %s\n", what);
     } catch (const std::length_error&) {
-        fail(11, "ERROR: cannot allocate memory for %s\n", what);
+        fail(exit_no_memory, "ERROR: cannot allocate memory for %s\n", what);
     }
 }
 

@@ -124,11 +124,11 @@ template <class T>
 void allocate_table(ZeroedTable<T>& table, std::size_t count, const char* what)
 {
     if (count > std::size_t(-1) / sizeof(T))
-        fail(11, "ERROR: cannot allocate memory for %s\n", what);
+        fail(exit_no_memory, "ERROR: cannot allocate memory for %s\n", what);
     try {
         table.make(count);
     } catch (const std::bad_alloc&) {
-        fail(11, "ERROR: cannot allocate memory for %s\n", what);
+        fail(exit_no_memory, "ERROR: cannot allocate memory for %s\n", what);
     }
 }
 

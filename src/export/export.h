@@ -11,11 +11,6 @@
 
 namespace quenlix {
 
-// Statuses of the export besides those of the stages (11, 20) and the
-// sequence file that cannot be used (1).
-inline constexpr int exit_export_usage = 2; // bad command line
-inline constexpr int exit_write_failed = 3; // an output file could not be created or written
-
 // One atom (or coarse-grain site) as the standard files show it.
 struct ModelAtom {
     char name[5] = {};    // atom name, up to four characters

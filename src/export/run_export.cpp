@@ -11,10 +11,11 @@
 #include <string>
 
 #include "builder/sequence_file.h"
-#include "export/export.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
 #include "core/process.h"
+#include "export/export.h"
+#include "pipeline/companion.h"
 #include "pipeline/pipeline.h"
 
 namespace quenlix {
@@ -62,10 +63,8 @@ struct ExportOptions {
     std::string record; // FASTA record to read; empty: the file's only one
 };
 
-enum class ExportAction { run, help, version, usage_error };
-
 struct ExportCommand {
-    ExportAction action = ExportAction::run;
+    CommandAction action = CommandAction::run;
     ExportOptions options;
     std::string error; // for usage_error: what is wrong, the argument named
 };
@@ -73,7 +72,7 @@ struct ExportCommand {
 ExportCommand usage_error(std::string message)
 {
     ExportCommand c;
-    c.action = ExportAction::usage_error;
+    c.action = CommandAction::usage_error;
     c.error = std::move(message);
     return c;
 }
@@ -110,11 +109,11 @@ ExportCommand parse_options(int argc, char** argv)
         const char* arg = argv[i];
         std::string error;
         if (!options_done && (std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0)) {
-            command.action = ExportAction::help;
+            command.action = CommandAction::help;
             return command;
         }
         if (!options_done && (std::strcmp(arg, "-V") == 0 || std::strcmp(arg, "--version") == 0)) {
-            command.action = ExportAction::version;
+            command.action = CommandAction::version;
             return command;
         }
         if (!options_done && std::strcmp(arg, "--") == 0) {
@@ -247,46 +246,18 @@ int export_files(const ExportOptions& options)
 
 int run_export(int argc, char** argv, const char* version)
 {
-    prepare_process();
-    int status = exit_ok;
-    try {
+    return run_tool(stderr, "export", [&] {
         const ExportCommand command = parse_options(argc, argv);
-        switch (command.action) {
-        case ExportAction::usage_error:
-            std::fprintf(stderr, "quenlix-export: %s\nTry 'quenlix-export --help' for more information.\n",
-                         command.error.c_str());
-            return exit_export_usage;
-        case ExportAction::help:
-        case ExportAction::version:
-            if (command.action == ExportAction::help)
-                std::fputs(usage_text, stdout);
-            else
-                std::printf("quenlix-export %s\n", version);
-            if (std::fflush(stdout) != 0) {
-                std::fprintf(stderr, "quenlix-export: cannot write standard output\n");
-                return exit_write_failed;
-            }
-            return exit_ok;
-        case ExportAction::run:
-            break;
+        if (command.action != CommandAction::run)
+            return answer_command("quenlix-export", command.action, command.error, usage_text, version);
+        const int status = export_files(command.options);
+        // The listing is part of the result: lost, it makes the run a failure.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fputs("quenlix-export: cannot write the listing on standard output\n", stderr);
+            return exit_write_failed;
         }
-        status = export_files(command.options);
-    } catch (const Failure& failure) {
-        std::fflush(stdout);
-        std::fputs(failure.message.c_str(), stderr);
-        return failure.status;
-    } catch (const std::bad_alloc&) {
-        // Tables with a name of their own report it where they are made.
-        std::fflush(stdout);
-        std::fputs("ERROR: cannot allocate memory for export\n", stderr);
-        return exit_no_memory;
-    }
-    // The listing is part of the result: lost, it makes the run a failure.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fputs("quenlix-export: cannot write the listing on standard output\n", stderr);
-        return exit_write_failed;
-    }
-    return status;
+        return status;
+    });
 }
 
 } // namespace quenlix

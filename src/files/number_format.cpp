@@ -110,4 +110,18 @@ void append_left(std::string& out, const char* text, int width)
         out.append(d::field_width(width) - length, ' ');
 }
 
+void append_shortest(std::string& out, double value)
+{
+    char text[32]; // the longest such form, "-2.2250738585072014e-308", has 24
+    std::to_chars_result r = std::to_chars(text, text + sizeof text, value);
+    out.append(text, r.ptr);
+}
+
+std::string shortest(double value)
+{
+    std::string s;
+    append_shortest(s, value);
+    return s;
+}
+
 } // namespace quenlix

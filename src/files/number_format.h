@@ -57,6 +57,11 @@ void append_int_left(std::string& out, long long value, int width);
 void append_right(std::string& out, const char* text, int width);
 void append_left(std::string& out, const char* text, int width);
 
+// A double in the fewest digits that read back to it ("0.1", "1e+22",
+// "-2.2250738585072014e-308"), appended, or as a string.
+void append_shortest(std::string& out, double value);
+std::string shortest(double value);
+
 // The writers' hot loops format millions of numbers, so the common cases are
 // written here, inline; what they leave goes to the library.
 namespace number_format_detail {

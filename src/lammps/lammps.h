@@ -7,18 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "pipeline/companion.h"
+
 namespace quenlix {
 
 struct ContactTables;
 struct Parameters;
 struct Solution;
 struct SystemState;
-
-// Statuses of quenlix-lammps besides those the run's stages end with.
-inline constexpr int lammps_exit_refused = 1;     // a condition without physical constants
-inline constexpr int lammps_exit_usage = 2;       // bad command line
-inline constexpr int lammps_exit_output = 3;      // a file could not be written
-inline constexpr int lammps_exit_unmappable = 4;  // a term the LAMMPS styles cannot carry
 
 // LAMMPS atom types: the site types of the model, with the sugars of the
 // second strand apart so that the solvent-induced term can tell the strands.
@@ -29,8 +25,6 @@ inline constexpr int lammps_type_count = 7;
 
 inline constexpr double lammps_skin = 2.0;       // Å, beyond the cut-off: the model's lists reach 52 Å
 inline constexpr double lammps_coulomb = 332.06371; // kcal·Å/(mol e²), the engine's constant in real units
-
-enum class LammpsAction { run, help, version, usage_error };
 
 struct LammpsOptions {
     std::string seqfile;              // as typed
@@ -43,7 +37,7 @@ struct LammpsOptions {
 };
 
 struct LammpsCommand {
-    LammpsAction action = LammpsAction::run;
+    CommandAction action = CommandAction::run;
     LammpsOptions options;
     std::string error; // for usage_error: what is wrong, without the program name
 };
@@ -128,7 +122,7 @@ std::string lammps_help_text();
 // The model of a set-up duplex in LAMMPS terms, for the condition
 // `solution`. Reads the parameter file's masses, the system's sites, charges,
 // bonded lists, strands and pair table, and the contact table with its
-// energy unit; fails with lammps_exit_unmappable for a native contact that
+// energy unit; fails with exit_unmappable for a native contact that
 // would keep its electrostatics, a site type without a LAMMPS type or one
 // without a positive mass.
 LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
@@ -139,9 +133,6 @@ LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, cons
 std::string lammps_data_text(const LammpsModel& model);
 std::string lammps_pairs_text(const LammpsModel& model);
 std::string lammps_input_text(const LammpsModel& model, const std::string& file_base);
-
-// Appends `value` in the fewest digits that read back to the same double.
-void append_round_trip(std::string& out, double value);
 
 // Writes `text` to `path`, replacing it; false with `error` set to
 // "<path>: <reason>" if it could not be created, written or closed.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contacts/contacts.h"
+#include "core/exit_status.h"
 #include "core/fail.h"
 #include "energy/model_constants.h"
 #include "energy/solution.h"
@@ -73,7 +74,7 @@ void map_sites(const BoxView& box, LammpsModel& m)
         out.molecule = a.imol + 1;
         out.type = a.type == lammps_type_sugar && a.imol == 1 ? lammps_type_sugar_second : a.type;
         if (out.type < 1 || out.type > lammps_type_count)
-            fail(lammps_exit_unmappable, "quenlix-lammps: site %zu has type %d, which has no LAMMPS type\n", s + 1,
+            fail(exit_unmappable, "quenlix-lammps: site %zu has type %d, which has no LAMMPS type\n", s + 1,
                  a.type);
         out.charge = box.pott[s].charge;
         out.x = a.x;
@@ -91,7 +92,7 @@ void map_masses(const Parameters& params, LammpsModel& m)
                 break;
             }
         if (!(m.mass[std::size_t(t)] > 0))
-            fail(lammps_exit_unmappable, "quenlix-lammps: site type %d has no positive mass in the parameter file\n",
+            fail(exit_unmappable, "quenlix-lammps: site type %d has no positive mass in the parameter file\n",
                  model_type(t));
     }
 }
@@ -123,7 +124,7 @@ void map_natives(const BoxView& box, LammpsModel& m)
             continue;
         if (e.kind == contact_native &&
             box.pott[std::size_t(e.first)].charge * box.pott[std::size_t(e.second)].charge != 0.0)
-            fail(lammps_exit_unmappable,
+            fail(exit_unmappable,
                  "quenlix-lammps: the native contact of sites %d and %d carries charge; LAMMPS would lose its "
                  "electrostatics\n",
                  e.first + 1, e.second + 1);

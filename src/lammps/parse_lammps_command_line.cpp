@@ -1,7 +1,6 @@
 // parse_lammps_command_line: options, the sequence file, the condition and
 // the model version.
 #include <charconv>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -12,35 +11,13 @@ namespace quenlix {
 
 namespace {
 
-struct OptionSpec {
-    const char* long_name;
-    char short_name;
-    bool takes_value;
-};
-
 const OptionSpec option_specs[] = {
     {"output", 'o', true}, {"param", 0, true}, {"record", 'r', true}, {"help", 'h', false}, {"version", 'V', false}};
-
-const OptionSpec* find_long(const std::string& name)
-{
-    for (const OptionSpec& o : option_specs)
-        if (name == o.long_name)
-            return &o;
-    return nullptr;
-}
-
-const OptionSpec* find_short(char name)
-{
-    for (const OptionSpec& o : option_specs)
-        if (o.short_name != 0 && o.short_name == name)
-            return &o;
-    return nullptr;
-}
 
 LammpsCommand usage_error(std::string message)
 {
     LammpsCommand c;
-    c.action = LammpsAction::usage_error;
+    c.action = CommandAction::usage_error;
     c.error = std::move(message);
     return c;
 }
@@ -59,81 +36,35 @@ bool read_number(const std::string& text, double& value)
 
 } // namespace
 
-// GNU-style, as quenlix-sweep: long options as --name VALUE or --name=VALUE,
-// short ones as -x VALUE or -xVALUE, options and operands in any order, "--"
-// ending the options, the last of a repeated option kept; --help and
-// --version act as soon as they are met.
+// The options as read_command_line reads them, the last of a repeated
+// option kept; a negative number is an operand.
 LammpsCommand parse_lammps_command_line(int argc, char** argv)
 {
     LammpsCommand command;
     LammpsOptions& o = command.options;
-    std::vector<std::string> operands;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options_done || arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.') {
-            operands.push_back(arg); // a negative number is an operand
-            continue;
-        }
-        if (arg == "--") {
-            options_done = true;
-            continue;
-        }
-        const OptionSpec* spec = nullptr;
-        std::string value;
-        bool has_value = false;
-        std::string shown; // the option as typed, for messages
-        if (arg[1] == '-') {
-            std::size_t eq = arg.find('=');
-            std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            shown = "--" + name;
-            spec = find_long(name);
-            if (spec == nullptr)
-                return usage_error("unknown option '" + shown + "'");
-            if (eq != std::string::npos) {
-                if (!spec->takes_value)
-                    return usage_error("option '" + shown + "' takes no value");
-                value = arg.substr(eq + 1);
-                has_value = true;
+    const CommandLine line = read_command_line(
+        argc, argv, option_specs, true,
+        [&o](const OptionSpec& spec, const std::string& value, const std::string& shown) -> std::string {
+            if (value.empty())
+                return "option '" + shown + "' needs a non-empty value";
+            const std::string name = spec.long_name;
+            if (name == "output") {
+                if (value.back() == '/')
+                    return "--output: '" + value + "' names a directory, not a base name";
+                o.base = value;
+            } else if (name == "record") {
+                o.record = value;
+            } else {
+                o.parfile = value;
             }
-        } else {
-            shown = arg.substr(0, 2);
-            spec = find_short(arg[1]);
-            if (spec == nullptr)
-                return usage_error("unknown option '" + shown + "'");
-            if (arg.size() > 2) {
-                if (!spec->takes_value)
-                    return usage_error("option '" + shown + "' takes no value");
-                value = arg.substr(2);
-                has_value = true;
-            }
-        }
-        if (spec->takes_value && !has_value) {
-            if (i + 1 >= argc)
-                return usage_error("option '" + shown + "' needs a value");
-            value = argv[++i];
-        }
-        const std::string name = spec->long_name;
-        if (name == "help") {
-            command.action = LammpsAction::help;
-            return command;
-        }
-        if (name == "version") {
-            command.action = LammpsAction::version;
-            return command;
-        }
-        if (value.empty())
-            return usage_error("option '" + shown + "' needs a non-empty value");
-        if (name == "output") {
-            if (value.back() == '/')
-                return usage_error("--output: '" + value + "' names a directory, not a base name");
-            o.base = value;
-        } else if (name == "record") {
-            o.record = value;
-        } else {
-            o.parfile = value;
-        }
+            return "";
+        });
+    if (line.action != CommandAction::run) {
+        command.action = line.action;
+        command.error = line.error;
+        return command;
     }
+    const std::vector<std::string>& operands = line.operands;
 
     if (operands.size() != 4)
         return usage_error(operands.size() < 4 ? "expected SEQFILE T N MODEL"
@@ -145,12 +76,8 @@ LammpsCommand parse_lammps_command_line(int argc, char** argv)
         return usage_error("T must be a temperature in K, not '" + operands[1] + "'");
     if (!read_number(operands[2], o.salt_mM))
         return usage_error("N must be a salt concentration in mM, not '" + operands[2] + "'");
-    if (operands[3] == "2007")
-        o.model_version = 2007;
-    else if (operands[3] == "2009")
-        o.model_version = 2009;
-    else
-        return usage_error("MODEL must be 2007 or 2009, not '" + operands[3] + "'");
+    if (std::string error = read_model_version(operands[3], o.model_version); !error.empty())
+        return usage_error(error);
     const bool base_given = !o.base.empty();
     if (!base_given)
         o.base = o.seqfile;

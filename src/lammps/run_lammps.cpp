@@ -11,46 +11,15 @@
 #include "core/fail.h"
 #include "core/process.h"
 #include "energy/solution.h"
+#include "files/number_format.h"
 #include "lammps/lammps.h"
+#include "pipeline/companion.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/run_state.h"
 
 namespace quenlix {
 
 namespace {
-
-std::string shortest(double v)
-{
-    std::string s;
-    append_round_trip(s, v);
-    return s;
-}
-
-// "would be 12.5 Å" or, for a NaN, "would not be a number".
-std::string would_be(double v, const char* unit)
-{
-    if (std::isnan(v))
-        return "would not be a number";
-    return "would be " + shortest(v) + unit;
-}
-
-// Why quenlix would refuse the condition, or "" if it has physical constants.
-std::string condition_problem(const Solution& s)
-{
-    switch (solution_fault(s)) {
-    case SolutionFault::none:
-        return "";
-    case SolutionFault::temperature:
-        return "the temperature must be finite and above 0 K";
-    case SolutionFault::salt:
-        return "the salt concentration must be finite";
-    case SolutionFault::dielectric:
-        return "the dielectric constant " + would_be(s.dielectric, "") + "; it must be finite and positive";
-    case SolutionFault::debye_length:
-        return "the Debye length " + would_be(s.debye_length, " Å") + "; it must be finite and positive";
-    }
-    return "";
-}
 
 std::string directory_of(const std::string& path)
 {
@@ -80,25 +49,8 @@ std::string title_of(const LammpsOptions& o, int nbp, const char* version)
 int lammps(int argc, char** argv, const char* version)
 {
     LammpsCommand command = parse_lammps_command_line(argc, argv);
-    switch (command.action) {
-    case LammpsAction::usage_error:
-        std::fprintf(stderr, "quenlix-lammps: %s\nTry 'quenlix-lammps --help' for more information.\n",
-                     command.error.c_str());
-        return lammps_exit_usage;
-    case LammpsAction::help:
-    case LammpsAction::version:
-        if (command.action == LammpsAction::help)
-            std::fputs(lammps_help_text().c_str(), stdout);
-        else
-            std::printf("quenlix-lammps %s\n", version);
-        if (std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "quenlix-lammps: cannot write standard output\n");
-            return lammps_exit_output;
-        }
-        return exit_ok;
-    case LammpsAction::run:
-        break;
-    }
+    if (command.action != CommandAction::run)
+        return answer_command("quenlix-lammps", command.action, command.error, lammps_help_text().c_str(), version);
     const LammpsOptions& o = command.options;
 
     RunState run;
@@ -112,14 +64,14 @@ int lammps(int argc, char** argv, const char* version)
     if (!problem.empty()) {
         std::fprintf(stderr, "quenlix-lammps: refused condition temperature %s K, salt %s mM: %s\n",
                      shortest(o.temperature).c_str(), shortest(o.salt_mM).c_str(), problem.c_str());
-        return lammps_exit_refused;
+        return exit_refused;
     }
     // The files are written as asked; the user hears of a value that looks given in another unit.
     warn_about_units("quenlix-lammps", o.temperature, o.salt_mM);
     const std::string directory = directory_of(o.base);
     if (::access(directory.c_str(), W_OK | X_OK) != 0) {
         std::fprintf(stderr, "quenlix-lammps: cannot write into directory %s\n", directory.c_str());
-        return lammps_exit_output;
+        return exit_write_failed;
     }
 
     // The file is read as the companions read it, FASTA records understood.
@@ -139,13 +91,13 @@ int lammps(int argc, char** argv, const char* version)
         std::string error;
         if (!write_text_file(path, text, error)) {
             std::fprintf(stderr, "quenlix-lammps: cannot write %s\n", error.c_str());
-            return lammps_exit_output;
+            return exit_write_failed;
         }
         listing += path + "\n";
     }
     if (std::fputs(listing.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "quenlix-lammps: cannot write standard output\n");
-        return lammps_exit_output;
+        return exit_write_failed;
     }
     return exit_ok;
 }
@@ -154,18 +106,7 @@ int lammps(int argc, char** argv, const char* version)
 
 int run_lammps(int argc, char** argv, const char* version)
 {
-    prepare_process();
-    try {
-        return lammps(argc, argv, version);
-    } catch (const Failure& failure) {
-        // The stages' messages are the texts of quenlix, on standard error so
-        // that standard output carries the list of files alone.
-        std::fputs(failure.message.c_str(), stderr);
-        return failure.status;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ERROR: cannot allocate memory for the LAMMPS files\n");
-        return exit_no_memory;
-    }
+    return run_tool(stderr, "the LAMMPS files", [&] { return lammps(argc, argv, version); });
 }
 
 } // namespace quenlix

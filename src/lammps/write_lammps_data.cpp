@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string>
 
+#include "files/number_format.h"
 #include "lammps/lammps.h"
 
 namespace quenlix {
@@ -39,7 +40,7 @@ struct DataText {
     }
     DataText& operator<<(double v)
     {
-        append_round_trip(out, v);
+        append_shortest(out, v);
         return *this;
     }
 };

@@ -5,18 +5,12 @@
 #include <cstddef>
 #include <string>
 
+#include "files/number_format.h"
 #include "lammps/lammps.h"
 
 namespace quenlix {
 
 namespace {
-
-std::string num(double v)
-{
-    std::string s;
-    append_round_trip(s, v);
-    return s;
-}
 
 std::string type_pair_ids(const LammpsTypePair& p) { return std::to_string(p.ti) + " " + std::to_string(p.tj); }
 
@@ -37,11 +31,11 @@ void put_pair_coeffs(std::string& out, const LammpsModel& m)
         const std::string ids = "pair_coeff " + type_pair_ids(p);
         bool any = false;
         if (p.repulsion) {
-            out += ids + " lj/cut " + num(p.rep_epsilon) + " " + num(p.rep_sigma) + " " + num(p.rep_cut) + "\n";
+            out += ids + " lj/cut " + shortest(p.rep_epsilon) + " " + shortest(p.rep_sigma) + " " + shortest(p.rep_cut) + "\n";
             any = true;
         }
         if (p.pairing) {
-            out += ids + " nm/cut " + num(p.pair_e0) + " " + num(p.pair_r0) + " 12 10\n";
+            out += ids + " nm/cut " + shortest(p.pair_e0) + " " + shortest(p.pair_r0) + " 12 10\n";
             any = true;
         }
         if (p.electrostatics) {
@@ -49,7 +43,7 @@ void put_pair_coeffs(std::string& out, const LammpsModel& m)
             any = true;
         }
         if (p.solvent) {
-            out += ids + " morse " + num(p.solvent_d0) + " " + num(p.solvent_alpha) + " " + num(p.solvent_r0) + "\n";
+            out += ids + " morse " + shortest(p.solvent_d0) + " " + shortest(p.solvent_alpha) + " " + shortest(p.solvent_r0) + "\n";
             any = true;
         }
         if (!any)
@@ -62,11 +56,11 @@ void put_pair_coeffs(std::string& out, const LammpsModel& m)
 std::string lammps_input_text(const LammpsModel& m, const std::string& file_base)
 {
     const bool solvent = has_solvent(m);
-    const std::string cut = num(m.cutoff);
+    const std::string cut = shortest(m.cutoff);
     const std::string data = file_base + ".lammps.data";
     const std::string pairs = file_base + ".lammps.pairs";
     const std::string dump = file_base + ".lammps.dump";
-    const std::string temperature = num(m.temperature);
+    const std::string temperature = shortest(m.temperature);
     std::string out;
     out.reserve(8192);
 
@@ -94,7 +88,7 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "# Bonded pairs and natives (zero-energy bonds) take no other pair term.\n";
     out += "special_bonds lj 0 1 1 coul 0 1 1\n";
     out += "pair_style hybrid/overlay list " + pairs + " " + cut + " check lj/cut " + cut + " nm/cut " + cut +
-           " coul/debye " + num(m.kappa) + " " + cut + (solvent ? " morse " + cut : std::string()) + "\n";
+           " coul/debye " + shortest(m.kappa) + " " + cut + (solvent ? " morse " + cut : std::string()) + "\n";
     out += "read_data " + data + "\n";
     out += "\n";
     if (!m.dihedral.empty()) {
@@ -113,8 +107,8 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "pair_modify pair lj/cut shift yes\n";
     out += "pair_modify pair nm/cut shift yes\n";
     out += "# The model's Coulomb constant in place of the engine's.\n";
-    out += "dielectric " + num(m.dielectric) + "\n";
-    out += "neighbor " + num(lammps_skin) + " bin\n";
+    out += "dielectric " + shortest(m.dielectric) + "\n";
+    out += "neighbor " + shortest(lammps_skin) + " bin\n";
     out += "neigh_modify every 1 delay 0 check yes\n";
     out += "\n";
     out += "compute stacking all pair list\n";

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 
+#include "files/number_format.h"
 #include "lammps/lammps.h"
 
 namespace quenlix {
@@ -19,20 +20,20 @@ std::string lammps_pairs_text(const LammpsModel& m)
     out += m.title;
     out += "\n# native contacts: 12-6 pair, then its shift to zero at the cut-off\n";
     std::string cut;
-    append_round_trip(cut, m.cutoff);
+    append_shortest(cut, m.cutoff);
     for (const LammpsNative& n : m.native) {
         std::string ids = std::to_string(n.i + 1) + " " + std::to_string(n.j + 1);
         out += ids;
         out += " lj126 ";
-        append_round_trip(out, n.epsilon);
+        append_shortest(out, n.epsilon);
         out += ' ';
-        append_round_trip(out, n.sigma);
+        append_shortest(out, n.sigma);
         out += ' ';
         out += cut;
         out += '\n';
         out += ids;
         out += " morse ";
-        append_round_trip(out, n.shift);
+        append_shortest(out, n.shift);
         out += " 0 0 ";
         out += cut;
         out += '\n';

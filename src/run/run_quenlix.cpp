@@ -11,9 +11,10 @@
 #include "core/process.h"
 #include "core/threads.h"
 #include "files/files.h"
+#include "pipeline/companion.h"
 #include "pipeline/pipeline.h"
-#include "run/run.h"
 #include "pipeline/run_state.h"
+#include "run/run.h"
 
 namespace quenlix {
 
@@ -101,33 +102,21 @@ bool run_stages(RunState& run, int argc, char** argv)
 
 int run_quenlix(int argc, char** argv)
 {
-    prepare_process();
-    RunState run;
-    bool structures_written = true;
-    try {
-        structures_written = run_stages(run, argc, argv);
-    } catch (const Failure& failure) {
-        // quenlix prints its failures on standard output, after whatever the
-        // run has printed so far.
-        std::fputs(failure.message.c_str(), stdout);
-        std::fflush(stdout);
-        return failure.status;
-    } catch (const std::bad_alloc&) {
-        // Tables with a message of their own report it where they are made;
-        // any other allocation that fails lands here.
-        std::fputs("ERROR: cannot allocate memory for run\n", stdout);
-        std::fflush(stdout);
-        return exit_no_memory;
-    }
-    // The report is the result of the run: when it could not be written
-    // (a full disk, a file-size limit) the run did not complete.
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-        std::fprintf(stderr, "Could not write the report!\n");
-        return exit_usage;
-    }
-    // Each writer has said which file it could not write; the run is not
-    // complete without them.
-    return structures_written ? exit_ok : exit_structure_file;
+    // quenlix prints its failures on standard output, after whatever the run
+    // has printed so far.
+    return run_tool(stdout, "run", [&] {
+        RunState run;
+        const bool structures_written = run_stages(run, argc, argv);
+        // The report is the result of the run: when it could not be written
+        // (a full disk, a file-size limit) the run did not complete.
+        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::fprintf(stderr, "Could not write the report!\n");
+            return exit_usage;
+        }
+        // Each writer has said which file it could not write; the run is not
+        // complete without them.
+        return structures_written ? exit_ok : exit_structure_file;
+    });
 }
 
 } // namespace quenlix

@@ -1,5 +1,4 @@
 // parse_sweep_command_line: options, the sequence file and the model version.
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -9,156 +8,75 @@ namespace quenlix {
 
 namespace {
 
-struct OptionSpec {
-    const char* long_name;
-    char short_name;
-    bool takes_value;
-};
-
 const OptionSpec option_specs[] = {
     {"temperature", 't', true}, {"salt", 's', true},  {"format", 'f', true}, {"output", 'o', true},
     {"write-structures", 0, false}, {"record", 'r', true}, {"help", 'h', false}, {"version", 'V', false},
     {"coordinates", 0, true}, {"coordinates-format", 0, true}, {"param", 0, true},
 };
 
-const OptionSpec* find_long(const std::string& name)
-{
-    for (const OptionSpec& o : option_specs)
-        if (name == o.long_name)
-            return &o;
-    return nullptr;
-}
-
-const OptionSpec* find_short(char name)
-{
-    for (const OptionSpec& o : option_specs)
-        if (o.short_name != 0 && o.short_name == name)
-            return &o;
-    return nullptr;
-}
-
 SweepCommand usage_error(std::string message)
 {
     SweepCommand c;
-    c.action = SweepAction::usage_error;
+    c.action = CommandAction::usage_error;
     c.error = std::move(message);
     return c;
 }
 
-// Applies one option with its value; false with `error` set if the value is bad.
-bool apply_option(SweepOptions& o, const OptionSpec& spec, const std::string& value, bool& format_given,
-                  std::string& error)
+// Applies one option with its value; returns "" or what is wrong with the value.
+std::string apply_option(SweepOptions& o, const OptionSpec& spec, const std::string& value, bool& format_given)
 {
     const std::string name = spec.long_name;
     if (name == "temperature" || name == "salt") {
         std::vector<double> values;
-        if (!parse_value_list(value, values, error)) {
-            error = "--" + name + ": " + error;
-            return false;
-        }
+        std::string error;
+        if (!parse_value_list(value, values, error))
+            return "--" + name + ": " + error;
         (name == "temperature" ? o.temperatures : o.salts_mM) = values;
     } else if (name == "format") {
-        if (value == "csv") {
+        if (value == "csv")
             o.format = SweepFormat::csv;
-        } else if (value == "json") {
+        else if (value == "json")
             o.format = SweepFormat::json;
-        } else {
-            error = "--format: '" + value + "' is neither csv nor json";
-            return false;
-        }
+        else
+            return "--format: '" + value + "' is neither csv nor json";
     } else if (name == "output" || name == "coordinates" || name == "param") {
-        if (value.empty()) {
-            error = "--" + name + ": empty file name";
-            return false;
-        }
+        if (value.empty())
+            return "--" + name + ": empty file name";
         (name == "output" ? o.output : name == "coordinates" ? o.coordinates : o.param) = value;
     } else if (name == "coordinates-format") {
-        if (!frame_format_from_name(value, o.coordinates_format)) {
-            error = "--coordinates-format: '" + value + "' is not one of auto, crd, pdb, cif, lammps-dump";
-            return false;
-        }
+        if (!frame_format_from_name(value, o.coordinates_format))
+            return "--coordinates-format: '" + value + "' is not one of auto, crd, pdb, cif, lammps-dump";
         format_given = true;
     } else if (name == "record") {
-        if (value.empty()) {
-            error = "--record: empty record name";
-            return false;
-        }
+        if (value.empty())
+            return "--record: empty record name";
         o.record = value;
     } else if (name == "write-structures") {
         o.write_structures = true;
     }
-    return true;
+    return "";
 }
 
 } // namespace
 
-// GNU-style: long options as --name VALUE or --name=VALUE, short ones as
-// -x VALUE or -xVALUE, options and operands in any order, "--" ending the
-// options. A repeated option takes its last value. --help and --version act
-// as soon as they are met.
+// The options as read_command_line reads them; a repeated option takes its
+// last value.
 SweepCommand parse_sweep_command_line(int argc, char** argv)
 {
     SweepCommand command;
     SweepOptions& o = command.options;
-    std::vector<std::string> operands;
-    bool options_done = false;
     bool format_given = false; // --coordinates-format, which needs --coordinates
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options_done || arg.size() < 2 || arg[0] != '-') {
-            operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_done = true;
-            continue;
-        }
-        const OptionSpec* spec = nullptr;
-        std::string value;
-        bool has_value = false;
-        std::string shown; // the option as typed, for messages
-        if (arg[1] == '-') {
-            std::size_t eq = arg.find('=');
-            std::string name = arg.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-            shown = "--" + name;
-            spec = find_long(name);
-            if (spec == nullptr)
-                return usage_error("unknown option '" + shown + "'");
-            if (eq != std::string::npos) {
-                if (!spec->takes_value)
-                    return usage_error("option '" + shown + "' takes no value");
-                value = arg.substr(eq + 1);
-                has_value = true;
-            }
-        } else {
-            shown = arg.substr(0, 2);
-            spec = find_short(arg[1]);
-            if (spec == nullptr)
-                return usage_error("unknown option '" + shown + "'");
-            if (arg.size() > 2) {
-                if (!spec->takes_value)
-                    return usage_error("option '" + shown + "' takes no value");
-                value = arg.substr(2);
-                has_value = true;
-            }
-        }
-        if (spec->takes_value && !has_value) {
-            if (i + 1 >= argc)
-                return usage_error("option '" + shown + "' needs a value");
-            value = argv[++i];
-        }
-        if (std::strcmp(spec->long_name, "help") == 0) {
-            command.action = SweepAction::help;
-            return command;
-        }
-        if (std::strcmp(spec->long_name, "version") == 0) {
-            command.action = SweepAction::version;
-            return command;
-        }
-        std::string error;
-        if (!apply_option(o, *spec, value, format_given, error))
-            return usage_error(error);
+    const CommandLine line = read_command_line(
+        argc, argv, option_specs, false,
+        [&](const OptionSpec& spec, const std::string& value, const std::string&) {
+            return apply_option(o, spec, value, format_given);
+        });
+    if (line.action != CommandAction::run) {
+        command.action = line.action;
+        command.error = line.error;
+        return command;
     }
+    const std::vector<std::string>& operands = line.operands;
 
     if (operands.size() > 2)
         return usage_error("too many arguments: '" + operands[2] + "' after SEQFILE and MODEL");
@@ -167,12 +85,8 @@ SweepCommand parse_sweep_command_line(int argc, char** argv)
     o.seqfile = operands[0];
     if (o.seqfile.empty())
         return usage_error("empty sequence file name");
-    if (operands[1] == "2007")
-        o.model_version = 2007;
-    else if (operands[1] == "2009")
-        o.model_version = 2009;
-    else
-        return usage_error("MODEL must be 2007 or 2009, not '" + operands[1] + "'");
+    if (std::string error = read_model_version(operands[1], o.model_version); !error.empty())
+        return usage_error(error);
     if (format_given && o.coordinates.empty())
         return usage_error("--coordinates-format without --coordinates");
     if (o.temperatures.size() * o.salts_mM.size() > max_sweep_conditions)

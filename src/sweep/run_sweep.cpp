@@ -13,6 +13,8 @@
 #include "core/fail.h"
 #include "core/process.h"
 #include "core/threads.h"
+#include "files/number_format.h"
+#include "pipeline/companion.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/run_state.h"
 #include "sweep/sweep.h"
@@ -25,19 +27,12 @@ constexpr std::size_t progress_threshold = 10; // conditions: shorter sweeps sho
 constexpr std::size_t refusals_listed = 10;
 constexpr std::size_t output_chunk = std::size_t(1) << 20; // bytes
 
-std::string shortest(double v)
-{
-    std::string s;
-    append_shortest(s, v);
-    return s;
-}
-
 // Every refused condition is named, up to a handful; false if any was refused.
 bool check_conditions(const std::vector<SweepRow>& rows)
 {
     std::size_t refused = 0;
     for (const SweepRow& row : rows) {
-        std::string problem = condition_problem(row);
+        std::string problem = condition_problem(row.solution);
         if (problem.empty())
             continue;
         if (++refused <= refusals_listed)
@@ -105,37 +100,20 @@ bool write_table(const SweepOptions& o, const RunState& run, const std::vector<S
 int sweep(int argc, char** argv, const char* version)
 {
     SweepCommand command = parse_sweep_command_line(argc, argv);
-    switch (command.action) {
-    case SweepAction::usage_error:
-        std::fprintf(stderr, "quenlix-sweep: %s\nTry 'quenlix-sweep --help' for more information.\n",
-                     command.error.c_str());
-        return sweep_exit_usage;
-    case SweepAction::help:
-    case SweepAction::version:
-        if (command.action == SweepAction::help)
-            std::fputs(sweep_help_text().c_str(), stdout);
-        else
-            std::printf("quenlix-sweep %s\n", version);
-        if (std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "quenlix-sweep: cannot write standard output\n");
-            return sweep_exit_output;
-        }
-        return exit_ok;
-    case SweepAction::run:
-        break;
-    }
+    if (command.action != CommandAction::run)
+        return answer_command("quenlix-sweep", command.action, command.error, sweep_help_text().c_str(), version);
     const SweepOptions& o = command.options;
 
     // Every condition is checked, and the output place, before the set-up.
     std::vector<SweepRow> rows = sweep_conditions(o);
     if (!check_conditions(rows))
-        return sweep_exit_refused;
+        return exit_refused;
     warn_about_list(o.temperatures, temperature_unit_problem, "temperatures");
     warn_about_list(o.salts_mM, salt_unit_problem, "salts");
     std::string error;
     if (!o.output.empty() && !output_writable(o.output, error)) {
         std::fprintf(stderr, "quenlix-sweep: cannot write %s\n", error.c_str());
-        return sweep_exit_output;
+        return exit_write_failed;
     }
 
     const bool show_progress = rows.size() >= progress_threshold && ::isatty(STDERR_FILENO) == 1;
@@ -164,7 +142,7 @@ int sweep(int argc, char** argv, const char* version)
     }
     if (!write_table(o, run, rows, STDOUT_FILENO, error)) {
         std::fprintf(stderr, "quenlix-sweep: cannot write %s\n", error.c_str());
-        return sweep_exit_output;
+        return exit_write_failed;
     }
     return exit_ok;
 }
@@ -173,18 +151,7 @@ int sweep(int argc, char** argv, const char* version)
 
 int run_sweep(int argc, char** argv, const char* version)
 {
-    prepare_process();
-    try {
-        return sweep(argc, argv, version);
-    } catch (const Failure& failure) {
-        // The stages' messages are the texts of quenlix, on standard error so
-        // that standard output carries the table alone.
-        std::fputs(failure.message.c_str(), stderr);
-        return failure.status;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ERROR: cannot allocate memory for sweep\n");
-        return exit_no_memory;
-    }
+    return run_tool(stderr, "sweep", [&] { return sweep(argc, argv, version); });
 }
 
 } // namespace quenlix

@@ -9,16 +9,11 @@
 #include "core/exit_status.h"
 #include "energy/energy.h"
 #include "frames/frames.h"
+#include "pipeline/companion.h"
 
 namespace quenlix {
 
 struct RunState;
-
-// Statuses of quenlix-sweep besides those the run's stages end with.
-inline constexpr int sweep_exit_refused = 1; // a condition without physical constants
-inline constexpr int sweep_exit_usage = 2;   // bad options, lists or ranges
-inline constexpr int sweep_exit_output = 3;  // the table could not be written
-inline constexpr int sweep_exit_coordinates = exit_bad_coordinates; // 4: the coordinates file cannot be used
 
 // More conditions than this are refused as a usage error: every one costs a
 // pass over the charged and solvent-induced pairs and a row held in memory.
@@ -40,10 +35,8 @@ struct SweepOptions {
     std::string record;                        // FASTA record to read; empty: the file's only one
 };
 
-enum class SweepAction { run, help, version, usage_error };
-
 struct SweepCommand {
-    SweepAction action = SweepAction::run;
+    CommandAction action = CommandAction::run;
     SweepOptions options;
     std::string error; // for usage_error: what is wrong, without the program name
 };
@@ -66,9 +59,6 @@ std::string sweep_help_text();
 // Every (temperature, salt) pair, temperatures outer, with the solution
 // constants each gives under `model_version`; energies still zero.
 std::vector<SweepRow> sweep_conditions(const SweepOptions& options);
-
-// Why quenlix would refuse this condition, or "" if it has physical constants.
-std::string condition_problem(const SweepRow& row);
 
 // Builds the duplex of options.seqfile and sets up everything that does not
 // depend on the solution, then evaluates it fully under `first` (the first
@@ -122,13 +112,10 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
 // `threads` threads while the file is read (1: serially; serially too if no
 // thread can be started), no more than keep the frames' working memory
 // within about 512 MB, with the rows, the failure and its message of a
-// serial run. A bad file fails with sweep_exit_coordinates before anything is
+// serial run. A bad file fails with exit_bad_coordinates before anything is
 // written. The set-up's own neighbour list is released first.
 std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options,
                                       const std::vector<SweepRow>& conditions, int threads);
-
-// Appends `value` in the shortest form that reads back to the same double.
-void append_shortest(std::string& out, double value);
 
 // With `with_frame` (a coordinates file given) the column `frame` comes first.
 void append_csv_header(std::string& out, bool with_frame);

@@ -1,6 +1,7 @@
 // The CSV table of a sweep: a header row, then one row per condition.
 #include <string>
 
+#include "files/number_format.h"
 #include "sweep/sweep.h"
 
 namespace quenlix {

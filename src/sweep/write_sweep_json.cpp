@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "files/number_format.h"
 #include "sweep/sweep.h"
 
 namespace quenlix {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -53,6 +54,17 @@ void expect_fixed_like_printf(double v, int width, int precision)
     EXPECT_EQ(written([&](char* p) { return write_fixed_zero_padded(p, v, width, precision); }, width),
               printf_fixed(v, width, precision, true))
         << v << " %0" << width << "." << precision << "f";
+}
+
+// A double of any finite bit pattern.
+double any_finite_double(std::mt19937_64& rng)
+{
+    double v;
+    do {
+        const std::uint64_t bits = rng();
+        std::memcpy(&v, &bits, sizeof v);
+    } while (!std::isfinite(v));
+    return v;
 }
 
 struct Format {
@@ -125,11 +137,7 @@ TEST(NumberFormat, FixedMatchesPrintfOnAnyDouble)
 {
     std::mt19937_64 rng(99);
     for (int n = 0; n < 100000; ++n) {
-        double v;
-        do {
-            const std::uint64_t bits = rng();
-            std::memcpy(&v, &bits, sizeof v);
-        } while (!std::isfinite(v));
+        double v = any_finite_double(rng);
         // Most patterns are huge or tiny; bring every other one near 1.
         int exponent;
         if (n % 2 == 0)
@@ -266,6 +274,54 @@ TEST(NumberFormat, IntegersAndTextMatchPrintf)
             EXPECT_EQ(written([&](char* p) { return write_right(p, t, std::strlen(t), width); }, width), right);
             EXPECT_EQ(written([&](char* p) { return write_left(p, t, std::strlen(t), width); }, width), left);
         }
+}
+
+// The shortest form is what the tables and the LAMMPS files print: it must
+// read back to the very double, and no digit may be spare.
+TEST(NumberFormat, ShortestFormsReadBackExactly)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},
+        {-0.0, "-0"},
+        {300, "300"},
+        {1e22, "1e+22"},
+        {0.30000000000000004, "0.30000000000000004"},
+        {5e-324, "5e-324"},
+        {-2.2250738585072014e-308, "-2.2250738585072014e-308"},
+        {DBL_MAX, "1.7976931348623157e+308"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {std::numeric_limits<double>::quiet_NaN(), "nan"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "#"; // appends, never replaces
+        append_shortest(out, c.value);
+        EXPECT_EQ(out, std::string("#") + c.text);
+        EXPECT_EQ(shortest(c.value), c.text);
+    }
+
+    std::mt19937_64 rng(7);
+    for (int n = 0; n < 100000; ++n) {
+        const double v = any_finite_double(rng);
+        const std::string text = shortest(v);
+        ASSERT_EQ(std::strtod(text.c_str(), nullptr), v) << text;
+        // One significant digit fewer, correctly rounded, no longer reads back
+        // (a whole number written out in full keeps digits that are not needed).
+        if (text.find_first_of(".e") == std::string::npos)
+            continue;
+        std::string digits = text.substr(0, text.find('e'));
+        digits.erase(std::remove_if(digits.begin(), digits.end(), [](char ch) { return ch < '0' || ch > '9'; }),
+                     digits.end());
+        digits.erase(0, digits.find_first_not_of('0'));
+        digits.erase(digits.find_last_not_of('0') + 1);
+        if (digits.size() > 1) {
+            char fewer[64];
+            std::snprintf(fewer, sizeof fewer, "%.*e", int(digits.size()) - 2, v);
+            ASSERT_NE(std::strtod(fewer, nullptr), v) << text << " has a spare digit: " << fewer;
+        }
+    }
 }
 
 } // namespace

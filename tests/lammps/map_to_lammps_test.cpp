@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/exit_status.h"
 #include "energy/energy_fixture.h"
 #include "forcefield/forcefield_fixture.h"
 #include "lammps/lammps_reference.h"
@@ -190,7 +191,7 @@ TEST(MapToLammps, ChargedNativeOfTheFirstKindIsRefused)
     const std::string message = "quenlix-lammps: the native contact of sites " + std::to_string(native->first + 1) +
                                 " and " + std::to_string(native->second + 1) +
                                 " carries charge; LAMMPS would lose its electrostatics\n";
-    EXPECT_FAILURE(mapped(run), lammps_exit_unmappable, exactly(message));
+    EXPECT_FAILURE(mapped(run), exit_unmappable, exactly(message));
 }
 
 TEST(MapToLammps, SiteTypeWithoutMassIsRefused)
@@ -200,7 +201,7 @@ TEST(MapToLammps, SiteTypeWithoutMassIsRefused)
     for (AtomType& a : run.params.atom_type)
         if (a.type == 4)
             a.mass = 0;
-    EXPECT_FAILURE(mapped(run), lammps_exit_unmappable,
+    EXPECT_FAILURE(mapped(run), exit_unmappable,
                    exactly("quenlix-lammps: site type 4 has no positive mass in the parameter file\n"));
 }
 

@@ -39,7 +39,7 @@ TEST(ParseLammpsCommandLine, OperandsAndOptions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
         LammpsCommand r = parse(c.args);
-        ASSERT_EQ(r.action, LammpsAction::run) << r.error;
+        ASSERT_EQ(r.action, CommandAction::run) << r.error;
         EXPECT_EQ(r.options.base, c.base);
         EXPECT_EQ(r.options.parfile, c.parfile);
         EXPECT_EQ(r.options.temperature, c.temperature);
@@ -54,10 +54,10 @@ TEST(ParseLammpsCommandLine, OperandsAndOptions)
 
 TEST(ParseLammpsCommandLine, HelpAndVersionActAtOnce)
 {
-    EXPECT_EQ(parse({"--help", "--bogus"}).action, LammpsAction::help);
-    EXPECT_EQ(parse({"seq", "-h"}).action, LammpsAction::help);
-    EXPECT_EQ(parse({"-V"}).action, LammpsAction::version);
-    EXPECT_EQ(parse({"--version", "x"}).action, LammpsAction::version);
+    EXPECT_EQ(parse({"--help", "--bogus"}).action, CommandAction::help);
+    EXPECT_EQ(parse({"seq", "-h"}).action, CommandAction::help);
+    EXPECT_EQ(parse({"-V"}).action, CommandAction::version);
+    EXPECT_EQ(parse({"--version", "x"}).action, CommandAction::version);
 }
 
 TEST(ParseLammpsCommandLine, ErrorsNameTheArgument)
@@ -89,7 +89,7 @@ TEST(ParseLammpsCommandLine, ErrorsNameTheArgument)
     };
     for (const Case& c : cases) {
         LammpsCommand r = parse(c.args);
-        EXPECT_EQ(r.action, LammpsAction::usage_error) << c.error;
+        EXPECT_EQ(r.action, CommandAction::usage_error) << c.error;
         EXPECT_EQ(r.error, c.error);
     }
 }

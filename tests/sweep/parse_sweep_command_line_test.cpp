@@ -47,7 +47,7 @@ TEST(ParseSweepCommandLine, OptionsAndOperands)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         SweepCommand cmd = parsed(c.args);
-        ASSERT_EQ(cmd.action, SweepAction::run) << cmd.error;
+        ASSERT_EQ(cmd.action, CommandAction::run) << cmd.error;
         const SweepOptions& o = cmd.options;
         EXPECT_EQ(o.temperatures, c.temperatures);
         EXPECT_EQ(o.salts_mM, c.salts);
@@ -81,7 +81,7 @@ TEST(ParseSweepCommandLine, CoordinatesAndParameterFile)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         SweepCommand cmd = parsed(c.args);
-        ASSERT_EQ(cmd.action, SweepAction::run) << cmd.error;
+        ASSERT_EQ(cmd.action, CommandAction::run) << cmd.error;
         EXPECT_EQ(cmd.options.coordinates, c.coordinates);
         EXPECT_EQ(cmd.options.coordinates_format, c.format);
         EXPECT_EQ(cmd.options.param, c.param);
@@ -90,10 +90,10 @@ TEST(ParseSweepCommandLine, CoordinatesAndParameterFile)
 
 TEST(ParseSweepCommandLine, HelpAndVersionActAtOnce)
 {
-    EXPECT_EQ(parsed({"--help"}).action, SweepAction::help);
-    EXPECT_EQ(parsed({"seq", "2007", "-h", "--bogus"}).action, SweepAction::help);
-    EXPECT_EQ(parsed({"--version"}).action, SweepAction::version);
-    EXPECT_EQ(parsed({"-V", "too", "many", "args"}).action, SweepAction::version);
+    EXPECT_EQ(parsed({"--help"}).action, CommandAction::help);
+    EXPECT_EQ(parsed({"seq", "2007", "-h", "--bogus"}).action, CommandAction::help);
+    EXPECT_EQ(parsed({"--version"}).action, CommandAction::version);
+    EXPECT_EQ(parsed({"-V", "too", "many", "args"}).action, CommandAction::version);
 }
 
 TEST(ParseSweepCommandLine, UsageErrors)
@@ -131,7 +131,7 @@ TEST(ParseSweepCommandLine, UsageErrors)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         SweepCommand cmd = parsed(c.args);
-        EXPECT_EQ(cmd.action, SweepAction::usage_error);
+        EXPECT_EQ(cmd.action, CommandAction::usage_error);
         EXPECT_NE(cmd.error.find(c.message), std::string::npos) << cmd.error;
     }
 }

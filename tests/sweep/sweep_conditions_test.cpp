@@ -5,20 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "run/run.h"
+#include "files/number_format.h"
 #include "pipeline/run_state.h"
+#include "run/run.h"
 #include "sweep/sweep.h"
 #include "test_support.h"
 
 namespace quenlix::test {
 namespace {
-
-std::string shortest(double v)
-{
-    std::string s;
-    append_shortest(s, v);
-    return s;
-}
 
 Solution quenlix_solution(double t, double n_mM, int model)
 {
@@ -89,7 +83,7 @@ TEST(SweepConditions, RefusedExactlyAsQuenlixRefuses)
         o.model_version = c.model;
         o.temperatures = {c.t};
         o.salts_mM = {c.n_mM};
-        std::string problem = condition_problem(sweep_conditions(o).front());
+        std::string problem = condition_problem(sweep_conditions(o).front().solution);
         if (*c.problem == '\0')
             EXPECT_EQ(problem, "");
         else
