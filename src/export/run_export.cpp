@@ -252,10 +252,8 @@ int run_export(int argc, char** argv, const char* version)
             return answer_command("quenlix-export", command.action, command.error, usage_text, version);
         const int status = export_files(command.options);
         // The listing is part of the result: lost, it makes the run a failure.
-        if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fputs("quenlix-export: cannot write the listing on standard output\n", stderr);
-            return exit_write_failed;
-        }
+        if (std::fflush(stdout) != 0 || std::ferror(stdout))
+            return cannot_write("quenlix-export", "the listing on standard output");
         return status;
     });
 }

@@ -69,10 +69,8 @@ int lammps(int argc, char** argv, const char* version)
     // The files are written as asked; the user hears of a value that looks given in another unit.
     warn_about_units("quenlix-lammps", o.temperature, o.salt_mM);
     const std::string directory = directory_of(o.base);
-    if (::access(directory.c_str(), W_OK | X_OK) != 0) {
-        std::fprintf(stderr, "quenlix-lammps: cannot write into directory %s\n", directory.c_str());
-        return exit_write_failed;
-    }
+    if (::access(directory.c_str(), W_OK | X_OK) != 0)
+        return cannot_write("quenlix-lammps", "into directory " + directory);
 
     // The file is read as the companions read it, FASTA records understood.
     run.built = build_structure_of(read_sequence_record(o.seqfile, o.record, "quenlix-lammps"));
@@ -89,16 +87,12 @@ int lammps(int argc, char** argv, const char* version)
     std::string listing;
     for (const auto& [path, text] : files) {
         std::string error;
-        if (!write_text_file(path, text, error)) {
-            std::fprintf(stderr, "quenlix-lammps: cannot write %s\n", error.c_str());
-            return exit_write_failed;
-        }
+        if (!write_text_file(path, text, error))
+            return cannot_write("quenlix-lammps", error);
         listing += path + "\n";
     }
-    if (std::fputs(listing.c_str(), stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "quenlix-lammps: cannot write standard output\n");
-        return exit_write_failed;
-    }
+    if (std::fputs(listing.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
+        return cannot_write("quenlix-lammps", "standard output");
     return exit_ok;
 }
 

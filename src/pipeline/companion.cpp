@@ -127,15 +127,17 @@ int answer_command(const char* tool, CommandAction action, const std::string& er
             std::fputs(help, stdout);
         else
             std::printf("%s %s\n", tool, version);
-        if (std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "%s: cannot write standard output\n", tool);
-            return exit_write_failed;
-        }
-        return exit_ok;
+        return std::fflush(stdout) != 0 ? cannot_write(tool, "standard output") : exit_ok;
     case CommandAction::run:
         break;
     }
     return exit_ok;
+}
+
+int cannot_write(const char* tool, const std::string& what)
+{
+    std::fprintf(stderr, "%s: cannot write %s\n", tool, what.c_str());
+    return exit_write_failed;
 }
 
 std::string read_model_version(const std::string& text, int& version)

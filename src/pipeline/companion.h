@@ -52,6 +52,9 @@ CommandLine read_command_line(int argc, char** argv, std::span<const OptionSpec>
 int answer_command(const char* tool, CommandAction action, const std::string& error, const char* help,
                    const char* version);
 
+// "<tool>: cannot write <what>" on standard error; returns exit_write_failed.
+int cannot_write(const char* tool, const std::string& what);
+
 // MODEL as a companion reads it into `version`: "" for 2007 or 2009, else
 // what is wrong.
 std::string read_model_version(const std::string& text, int& version);

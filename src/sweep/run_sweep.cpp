@@ -111,10 +111,8 @@ int sweep(int argc, char** argv, const char* version)
     warn_about_list(o.temperatures, temperature_unit_problem, "temperatures");
     warn_about_list(o.salts_mM, salt_unit_problem, "salts");
     std::string error;
-    if (!o.output.empty() && !output_writable(o.output, error)) {
-        std::fprintf(stderr, "quenlix-sweep: cannot write %s\n", error.c_str());
-        return exit_write_failed;
-    }
+    if (!o.output.empty() && !output_writable(o.output, error))
+        return cannot_write("quenlix-sweep", error);
 
     const bool show_progress = rows.size() >= progress_threshold && ::isatty(STDERR_FILENO) == 1;
     if (show_progress)
@@ -140,11 +138,7 @@ int sweep(int argc, char** argv, const char* version)
         if (o.write_structures)
             write_sweep_structures(run);
     }
-    if (!write_table(o, run, rows, STDOUT_FILENO, error)) {
-        std::fprintf(stderr, "quenlix-sweep: cannot write %s\n", error.c_str());
-        return exit_write_failed;
-    }
-    return exit_ok;
+    return write_table(o, run, rows, STDOUT_FILENO, error) ? exit_ok : cannot_write("quenlix-sweep", error);
 }
 
 } // namespace
