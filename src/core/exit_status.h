@@ -19,7 +19,7 @@ inline constexpr int exit_bond_count = 20;       // bond pattern does not close 
 inline constexpr int exit_refused = 1;          // a condition without physical constants, an unusable input file
 inline constexpr int exit_bad_command_line = 2; // bad options, operands, lists or ranges
 inline constexpr int exit_write_failed = 3;     // an output file or standard output could not be written
-inline constexpr int exit_bad_coordinates = 4;  // quenlix-sweep: a coordinates file not readable as frames of the duplex
+inline constexpr int exit_bad_coordinates = 4;  // quenlix-sweep: coordinates not readable as frames of the duplex
 inline constexpr int exit_unmappable = 4;       // quenlix-lammps: a term the LAMMPS styles cannot carry
 
 } // namespace quenlix

@@ -28,7 +28,8 @@ struct OptionSpec {
 
 // Applies one option with its value ("" for an option that takes none);
 // `shown` is the option as typed. Returns "" or what is wrong with it.
-using TakeOption = std::function<std::string(const OptionSpec& spec, const std::string& value, const std::string& shown)>;
+using TakeOption =
+    std::function<std::string(const OptionSpec& spec, const std::string& value, const std::string& shown)>;
 
 struct CommandLine {
     CommandAction action = CommandAction::run;
@@ -68,8 +69,9 @@ int report_failure(std::FILE* messages, const Failure& failure);
 int report_no_memory(std::FILE* messages, const char* what);
 
 // Prepares the process (prepare_process), then runs a tool's whole command
-// and turns what it throws into a message and a status: a Failure's own, or "ERROR: cannot allocate memory for <what>" and
-// exit_no_memory for an allocation that has no message of its own. The
+// and turns what it throws into a message and a status: a Failure's own, or
+// "ERROR: cannot allocate memory for <what>" and exit_no_memory for an
+// allocation that has no message of its own. The
 // message goes to `messages` once standard output is flushed: quenlix prints
 // its failures after its report, the companions on standard error so that
 // standard output carries their result alone. The command is called as it

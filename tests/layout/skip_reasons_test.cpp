@@ -29,8 +29,7 @@ TEST(SkipReasons, EveryGtestSkipStreamsItsReason)
         const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         for (auto m = std::sregex_iterator(text.begin(), text.end(), bare); m != std::sregex_iterator(); ++m) {
             const auto line = 1 + std::count(text.begin(), text.begin() + m->position(), '\n');
-            ADD_FAILURE() << fs::relative(e.path(), source_dir()).string() << ":" << line
-                          << " skips without a reason";
+            ADD_FAILURE() << fs::relative(e.path(), source_dir()).string() << ":" << line << " skips without a reason";
         }
     }
 }
