@@ -39,6 +39,7 @@ set(QUENLIX_CORE_SOURCES
   src/files/allatom_placement.cpp
   src/files/allatom_templates.cpp
   src/files/number_format.cpp
+  src/files/output_file.cpp
   src/files/text_output.cpp
   src/files/write_allatom_pdb.cpp
   src/files/write_crd.cpp
@@ -61,7 +62,7 @@ set(QUENLIX_CORE_SOURCES
   src/lammps/write_lammps_data.cpp
   src/lammps/write_lammps_input.cpp
   src/lammps/write_lammps_pairs.cpp
-  src/lammps/write_text_file.cpp
+  src/lammps/write_lammps_files.cpp
   src/pipeline/companion.cpp
   src/pipeline/parameter_hint.cpp
   src/pipeline/run_sequence.cpp

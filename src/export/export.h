@@ -8,6 +8,7 @@
 
 #include "builder/builder.h"
 #include "files/allatom_templates.h"
+#include "files/text_output.h"
 
 namespace quenlix {
 
@@ -100,8 +101,16 @@ const char* standard_atom_name(const char* name);
 // coordinate of the model fits the fixed columns of a PDB file.
 bool fits_pdb(const ExportModel& model);
 
-// The writers. Each returns false when its file could not be created or
-// written (the text output helper has said so on standard error).
+// The formats, each into the sink it is handed.
+void format_std_pdb(const ExportModel& model, TextSink& out);
+void format_mmcif(const ExportModel& model, TextSink& out);
+void format_std_psf(const BuiltModel& built, TextSink& out);
+// The CRD title states `frame` (which may be empty).
+void format_std_crd(const BuiltModel& built, const std::string& frame, TextSink& out);
+
+// Each format into its file at `path`. Each returns false when its file
+// could not be created or written (the file's owner has said so on
+// standard error).
 bool write_std_pdb(const ExportModel& model, const std::string& path);
 bool write_mmcif(const ExportModel& model, const std::string& path);
 bool write_std_psf(const BuiltModel& built, const std::string& path);

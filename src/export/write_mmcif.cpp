@@ -23,7 +23,7 @@ void append_name(std::string& out, const char* name)
         out.push_back('"');
 }
 
-void put_header(TextFile& out, const ExportModel& model)
+void put_header(TextSink& out, const ExportModel& model)
 {
     put(out, "data_%s\n#\n_entry.id %s\n#\n", model.name.c_str(), model.name.c_str());
     put(out, "_struct.entry_id %s\n_struct.title '%s'\n#\n", model.name.c_str(), model.title.c_str());
@@ -52,7 +52,7 @@ void put_header(TextFile& out, const ExportModel& model)
 }
 
 // The residues of each strand in order, as the entity's sequence.
-void put_sequences(TextFile& out, const ExportModel& model)
+void put_sequences(TextSink& out, const ExportModel& model)
 {
     put(out, "#\nloop_\n_entity_poly_seq.entity_id\n_entity_poly_seq.num\n_entity_poly_seq.mon_id\n"
              "_entity_poly_seq.hetero\n");
@@ -76,7 +76,7 @@ void put_sequences(TextFile& out, const ExportModel& model)
 // chain, entity, sequence position in the entity, insertion code, x, y, z,
 // occupancy, B, then the author's residue number, residue, chain and atom
 // names (the numbers of the PDB file), and the model number.
-void put_atoms(TextFile& out, const ExportModel& model)
+void put_atoms(TextSink& out, const ExportModel& model)
 {
     put(out, "#\nloop_\n");
     static const char* const columns[] = {
@@ -168,7 +168,7 @@ void append_partner(std::string& b, const ExportModel& model, const std::vector<
 
 // Every bond as a covalent connection: mmCIF readers that build no bonds from
 // residue templates (a coarse-grain model has none) take them from here.
-void put_bonds(TextFile& out, const ExportModel& model)
+void put_bonds(TextSink& out, const ExportModel& model)
 {
     if (model.bond.empty())
         return;
@@ -208,15 +208,20 @@ void put_bonds(TextFile& out, const ExportModel& model)
 
 } // namespace
 
-bool write_mmcif(const ExportModel& model, const std::string& path)
+void format_mmcif(const ExportModel& model, TextSink& out)
 {
-    TextFile out(path);
-    if (!out.is_open())
-        return false;
     put_header(out, model);
     put_sequences(out, model);
     put_atoms(out, model);
     put_bonds(out, model);
+}
+
+// A file that cannot be created or written is reported on standard error.
+bool write_mmcif(const ExportModel& model, const std::string& path)
+{
+    TextFile out(path);
+    if (out.is_open())
+        format_mmcif(model, out.sink);
     return close_text_file(out);
 }
 

@@ -61,12 +61,9 @@ bool crd_needs_extended(const BuiltModel& built)
     return false;
 }
 
-bool write_std_crd(const BuiltModel& built, const std::string& path, const std::string& frame)
+void format_std_crd(const BuiltModel& built, const std::string& frame, TextSink& out)
 {
     const bool extended = crd_needs_extended(built);
-    TextFile out(path);
-    if (!out.is_open())
-        return false;
     put(out, "* COARSE-GRAIN DNA DUPLEX, %d BASE PAIRS\n", built.nbp);
     for (const std::string& line : wrap_words(frame, 76))
         put(out, "* %s\n", line.c_str());
@@ -80,6 +77,14 @@ bool write_std_crd(const BuiltModel& built, const std::string& path, const std::
                     extended);
         flush_if_full(out);
     }
+}
+
+// A file that cannot be created or written is reported on standard error.
+bool write_std_crd(const BuiltModel& built, const std::string& path, const std::string& frame)
+{
+    TextFile out(path);
+    if (out.is_open())
+        format_std_crd(built, frame, out.sink);
     return close_text_file(out);
 }
 

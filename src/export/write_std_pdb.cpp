@@ -94,11 +94,8 @@ bool fits_pdb(const ExportModel& model)
 // Serial numbers count the TER records too, as the format has it; CONECT
 // records use the serials, and list every bonded partner of every atom of a
 // bond (four to a record), so that readers find each bond from either end.
-bool write_std_pdb(const ExportModel& model, const std::string& path)
+void format_std_pdb(const ExportModel& model, TextSink& out)
 {
-    TextFile out(path);
-    if (!out.is_open())
-        return false;
     put(out, "TITLE     %s\n", model.title.c_str());
     // Free text in REMARK 99, which no reader gives a meaning: columns 12-79.
     for (const std::string& line : wrap_words(model.frame, 68))
@@ -137,6 +134,14 @@ bool write_std_pdb(const ExportModel& model, const std::string& path)
     // The END record in full: readers that match record names by their six
     // columns need the blanks after it.
     put(out, "%-80s\n", "END");
+}
+
+// A file that cannot be created or written is reported on standard error.
+bool write_std_pdb(const ExportModel& model, const std::string& path)
+{
+    TextFile out(path);
+    if (out.is_open())
+        format_std_pdb(model, out.sink);
     return close_text_file(out);
 }
 

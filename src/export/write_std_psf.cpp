@@ -13,7 +13,7 @@ constexpr int max_standard_resid = 9999; // four columns
 
 // Integer lists: `per_line` entries of `width` columns each to a line.
 template <std::size_t N>
-void put_list(TextFile& out, const std::vector<std::array<int, N>>& list, int count, int per_line, int width)
+void put_list(TextSink& out, const std::vector<std::array<int, N>>& list, int count, int per_line, int width)
 {
     for (int k = 0; k < count; ++k) {
         for (int index : list[std::size_t(k)])
@@ -66,13 +66,10 @@ bool psf_needs_extended(const BuiltModel& built)
 // separated by blanks, and that flag lets a reader split on them instead of
 // counting columns (some readers take the mass from the wrong columns of the
 // extended layout).
-bool write_std_psf(const BuiltModel& built, const std::string& path)
+void format_std_psf(const BuiltModel& built, TextSink& out)
 {
     const bool extended = psf_needs_extended(built);
     const int w = extended ? 10 : 8;
-    TextFile out(path);
-    if (!out.is_open())
-        return false;
 
     put(out, "%s\n\n", extended ? "PSF EXT NAMD" : "PSF");
     put(out, "%*d !NTITLE\n", w, 2);
@@ -126,6 +123,14 @@ bool write_std_psf(const BuiltModel& built, const std::string& path)
         flush_if_full(out);
     }
     out.buffer.push_back('\n');
+}
+
+// A file that cannot be created or written is reported on standard error.
+bool write_std_psf(const BuiltModel& built, const std::string& path)
+{
+    TextFile out(path);
+    if (out.is_open())
+        format_std_psf(built, out.sink);
     return close_text_file(out);
 }
 

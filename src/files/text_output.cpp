@@ -1,11 +1,6 @@
-// Buffered text output for the structure files.
+// Text output: the sink, and quenlix's structure-file owner.
 #include "files/text_output.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdarg>
 #include <utility>
 
@@ -15,91 +10,17 @@ namespace {
 
 constexpr std::size_t flush_threshold = std::size_t(1) << 20;
 
-std::string directory_of(const std::string& path)
+// After a failed write nothing more is written; the failure is the file's.
+void write_buffer(TextSink& out)
 {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// A hidden file of its own in `dir`, created, with its name in `temp`; null
-// if none can be made. The name does not grow with the final one, so a name
-// that fits the directory always has a temporary file that fits as well.
-std::FILE* create_temporary(const std::string& dir, std::string& temp)
-{
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        temp = dir + "/.quenlix." + std::to_string(::getpid()) + "." + std::to_string(attempt) + ".tmp";
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST)
-            continue;
-        if (fd < 0)
-            break;
-        std::FILE* file = ::fdopen(fd, "w");
-        if (file != nullptr)
-            return file;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        break;
-    }
-    temp.clear();
-    return nullptr;
+    if (!out.buffer.empty())
+        write_output(*out.file, out.buffer.data(), out.buffer.size());
+    out.buffer.clear();
 }
 
 } // namespace
 
-TextFile::TextFile(std::string name) : name_(std::move(name))
-{
-    struct stat st {};
-    const bool exists = ::lstat(name_.c_str(), &st) == 0;
-    if (exists && (!S_ISREG(st.st_mode) || st.st_nlink > 1)) {
-        file_ = std::fopen(name_.c_str(), "w");
-    } else if (exists ? ::access(name_.c_str(), W_OK) == 0 : errno == ENOENT) {
-        // A file the user may not write is refused, as opening it would be.
-        file_ = create_temporary(directory_of(name_), temp_name_);
-        if (file_ != nullptr && exists) {
-            const int fd = ::fileno(file_);
-            if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
-                (void)::fchown(fd, st.st_uid, st.st_gid);
-            (void)::fchmod(fd, st.st_mode & 07777);
-        }
-    }
-    if (file_ == nullptr) {
-        std::fprintf(stderr, "Could not open %s for writing!\n", name_.c_str());
-        return;
-    }
-    // A constructor that throws runs no destructor: the file goes here.
-    try {
-        buffer.reserve(flush_threshold + 4096);
-    } catch (...) {
-        std::fclose(file_);
-        file_ = nullptr;
-        if (!temp_name_.empty())
-            ::unlink(temp_name_.c_str());
-        throw;
-    }
-}
-
-TextFile::~TextFile()
-{
-    if (file_ != nullptr && !temp_name_.empty()) {
-        std::fclose(file_);
-        file_ = nullptr;
-        ::unlink(temp_name_.c_str());
-        return;
-    }
-    close_text_file(*this);
-}
-
-// After a failed write nothing more is written; the failure is reported at close.
-void TextFile::write_buffer()
-{
-    if (!buffer.empty() && !write_failed_ && std::fwrite(buffer.data(), 1, buffer.size(), file_) != buffer.size())
-        write_failed_ = true;
-    buffer.clear();
-}
-
-void put(TextFile& out, const char* format, ...)
+void put(TextSink& out, const char* format, ...)
 {
     char local[512];
     std::va_list args;
@@ -123,48 +44,70 @@ void put(TextFile& out, const char* format, ...)
     flush_if_full(out);
 }
 
-void put_text(TextFile& out, const char* text, std::size_t length)
+void put_text(TextSink& out, const char* text, std::size_t length)
 {
     out.buffer.append(text, length);
     flush_if_full(out);
 }
 
-void write_text(TextFile& out, const std::string& text)
+void write_text(TextSink& out, const std::string& text)
 {
-    if (out.file_ == nullptr)
+    if (out.file == nullptr) {
+        out.buffer += text;
         return;
-    out.write_buffer();
-    if (!text.empty() && !out.write_failed_ && std::fwrite(text.data(), 1, text.size(), out.file_) != text.size())
-        out.write_failed_ = true;
+    }
+    write_buffer(out);
+    write_output(*out.file, text.data(), text.size());
 }
 
-void flush_if_full(TextFile& out)
+void flush_if_full(TextSink& out)
 {
-    if (out.file_ != nullptr && out.buffer.size() >= flush_threshold)
-        out.write_buffer();
+    if (out.file != nullptr && out.buffer.size() >= flush_threshold)
+        write_buffer(out);
+}
+
+bool flush_sink(TextSink& out)
+{
+    if (out.file == nullptr)
+        return true;
+    write_buffer(out);
+    return out.file->error == 0;
+}
+
+TextFile::TextFile(std::string name)
+{
+    if (!open_output(file_, name)) {
+        file_.path = std::move(name);
+        std::fprintf(stderr, "Could not open %s for writing!\n", file_.path.c_str());
+        return;
+    }
+    sink.file = &file_;
+    // A constructor that throws runs no destructor; the members' do, and
+    // the OutputFile removes its temporary file.
+    sink.buffer.reserve(flush_threshold + 4096);
+}
+
+TextFile::~TextFile()
+{
+    if (is_open() && !file_.temp_path.empty()) {
+        abandon_output(file_);
+        return;
+    }
+    close_text_file(*this);
 }
 
 bool close_text_file(TextFile& out)
 {
-    if (out.file_ == nullptr)
-        return out.closed_ && !out.write_failed_;
-    out.write_buffer();
-    if (std::fflush(out.file_) != 0 || std::ferror(out.file_))
-        out.write_failed_ = true;
-    if (std::fclose(out.file_) != 0)
-        out.write_failed_ = true;
-    out.file_ = nullptr;
+    if (!out.is_open())
+        return out.closed_ && out.file_.error == 0;
+    flush_sink(out.sink);
     out.closed_ = true;
-    if (!out.temp_name_.empty()) {
-        if (!out.write_failed_ && std::rename(out.temp_name_.c_str(), out.name_.c_str()) != 0)
-            out.write_failed_ = true;
-        if (out.write_failed_)
-            ::unlink(out.temp_name_.c_str());
-        out.temp_name_.clear();
-    }
-    if (out.write_failed_)
-        std::fprintf(stderr, "Could not write %s!\n", out.name_.c_str());
-    return !out.write_failed_;
+    const bool written = close_output(out.file_, false);
+    out.sink.buffer.clear();
+    out.sink.file = nullptr;
+    if (!written)
+        std::fprintf(stderr, "Could not write %s!\n", out.file_.path.c_str());
+    return written;
 }
 
 } // namespace quenlix

@@ -1,22 +1,43 @@
-// Buffered text output for the structure files, with the writers' error reporting.
+// Text output: the sink writers format into, and quenlix's structure-file
+// owner, with the writers' error reporting.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "files/output_file.h"
+
 namespace quenlix {
 
-// An output file being written, and its owner: text is gathered in `buffer`
-// and written in large pieces; a failed write or close is reported once, when
-// the file is closed.
-//
-// A missing name or a regular file is written under a hidden temporary name
-// in the same directory and renamed over `name` only when complete, keeping
-// the mode of the file it replaces: nothing cut short ever has the name, and
-// a file that fails leaves the name as it was. A symbolic link, a device, a
-// pipe or a file with other hard links is written in place. A file still
-// open when its owner goes (a writer left by a failure) is given up: its
-// temporary file is removed; one written in place gets what was gathered.
+// Where a writer's text goes: gathered in `buffer` and written in large
+// pieces to `file`, or, without a file, kept whole in `buffer` (the text of
+// a file in memory, for a test or a caller that wants it as a string).
+struct TextSink {
+    std::string buffer;          // text not yet written
+    OutputFile* file = nullptr;  // not owned; null: the buffer keeps everything
+};
+
+// Appends printf-formatted text.
+void put(TextSink& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Appends text as is.
+void put_text(TextSink& out, const char* text, std::size_t length);
+
+// Writes what was gathered, then `text`, straight to the file: the same
+// bytes as put_text, without copying a large piece into the buffer.
+void write_text(TextSink& out, const std::string& text);
+
+// Writes the buffer out when it has grown large.
+void flush_if_full(TextSink& out);
+
+// Writes out everything gathered; false once a write of the file failed.
+bool flush_sink(TextSink& out);
+
+// A structure file being written, and its owner (an OutputFile): a failed
+// open is reported when the file is opened, a failed write or close once,
+// when it is closed, in quenlix's words. A file still open when its owner
+// goes (a writer left by a failure) is given up: its temporary file is
+// removed; one written in place gets what was gathered.
 class TextFile {
 public:
     // Opens `name` for writing. On failure (a directory, a file the user may
@@ -28,36 +49,16 @@ public:
     TextFile(const TextFile&) = delete;
     TextFile& operator=(const TextFile&) = delete;
 
-    bool is_open() const { return file_ != nullptr; }
+    bool is_open() const { return file_.fd >= 0; }
 
-    std::string buffer; // text not yet written
+    TextSink sink; // the text of the file, into its OutputFile
 
 private:
-    void write_buffer();
+    OutputFile file_;
+    bool closed_ = false; // opened, then closed by close_text_file
 
-    std::string name_;
-    std::string temp_name_;     // the file being written, while it is not in place; empty when in place
-    std::FILE* file_ = nullptr; // owned: closed by close_text_file, at the latest by the destructor
-    bool write_failed_ = false;
-    bool closed_ = false;       // opened, then closed by close_text_file
-
-    friend void flush_if_full(TextFile& out);
-    friend void write_text(TextFile& out, const std::string& text);
     friend bool close_text_file(TextFile& out);
 };
-
-// Appends printf-formatted text.
-void put(TextFile& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// Appends text as is.
-void put_text(TextFile& out, const char* text, std::size_t length);
-
-// Writes what was gathered, then `text`, straight to the file: the same
-// bytes as put_text, without copying a large piece into the buffer.
-void write_text(TextFile& out, const std::string& text);
-
-// Writes the buffer out when it has grown large.
-void flush_if_full(TextFile& out);
 
 // Writes what is left, closes the file and renames it into place. A failed
 // write, close or rename prints "Could not write %s!\n" on standard error and

@@ -63,8 +63,8 @@ std::vector<bool> write_serially(const BuiltModel& model, const std::vector<Piec
         if (!out.is_open())
             continue;
         for (const TextPiece& piece : files[f].pieces) {
-            format_piece(model, piece, out.buffer);
-            flush_if_full(out);
+            format_piece(model, piece, out.sink.buffer);
+            flush_if_full(out.sink);
         }
         written[f] = close_text_file(out);
     }
@@ -126,7 +126,7 @@ std::vector<bool> write_pieced_files(const BuiltModel& model, const std::vector<
             if (at.piece == 0)
                 out.emplace(files[at.file].path);
             if (out->is_open())
-                write_text(*out, piece.text);
+                write_text(out->sink, piece.text);
             piece.text.clear();
             if (at.piece + 1 == files[at.file].pieces.size()) {
                 written[at.file] = close_text_file(*out);

@@ -12,6 +12,7 @@
 namespace quenlix {
 
 struct ContactTables;
+struct TextSink;
 struct Parameters;
 struct Solution;
 struct SystemState;
@@ -128,15 +129,25 @@ std::string lammps_help_text();
 LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
                           const Solution& solution);
 
-// The three files' texts. `file_base` is the base name the script refers to
-// its other files by (they lie in the directory it is run in).
+// The data file and the native-pair list, each into the sink it is handed,
+// and each as one string (the whole file in memory). The input script is
+// small, a few lines per type pair: it is made as a string. `file_base` is
+// the base name the script refers to its other files by (they lie in the
+// directory it is run in).
+void write_lammps_data(const LammpsModel& model, TextSink& out);
+void write_lammps_pairs(const LammpsModel& model, TextSink& out);
 std::string lammps_data_text(const LammpsModel& model);
 std::string lammps_pairs_text(const LammpsModel& model);
 std::string lammps_input_text(const LammpsModel& model, const std::string& file_base);
 
-// Writes `text` to `path`, replacing it; false with `error` set to
-// "<path>: <reason>" if it could not be created, written or closed.
-bool write_text_file(const std::string& path, const std::string& text, std::string& error);
+// The three files of `model`, base + ".lammps.data", ".lammps.pairs" and
+// ".lammps.in", each written under a temporary name and all three renamed
+// into place only once all three are complete: a failure leaves the older
+// files of these names as they were. False with `error` set to
+// "<path>: <reason>" for the first file that could not be created or
+// written; a file that could not be opened for lack of memory fails with
+// status 11.
+bool write_lammps_files(const LammpsModel& model, const std::string& base, std::string& error);
 
 // The whole command; returns its exit status.
 int run_lammps(int argc, char** argv, const char* version);

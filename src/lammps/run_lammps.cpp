@@ -27,12 +27,6 @@ std::string directory_of(const std::string& path)
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-std::string file_name_of(const std::string& path)
-{
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // One line for the head of each file: control characters of the file name
 // shown as '?'.
 std::string title_of(const LammpsOptions& o, int nbp, const char* version)
@@ -80,17 +74,10 @@ int lammps(int argc, char** argv, const char* version)
     LammpsModel model = map_to_lammps(run.params, run.sys, run.contacts, s.solution);
     model.title = title_of(o, run.built.nbp, version);
 
-    const std::string file_base = file_name_of(o.base);
-    const std::string files[3][2] = {{o.base + ".lammps.data", lammps_data_text(model)},
-                                     {o.base + ".lammps.pairs", lammps_pairs_text(model)},
-                                     {o.base + ".lammps.in", lammps_input_text(model, file_base)}};
-    std::string listing;
-    for (const auto& [path, text] : files) {
-        std::string error;
-        if (!write_text_file(path, text, error))
-            return cannot_write("quenlix-lammps", error);
-        listing += path + "\n";
-    }
+    std::string error;
+    if (!write_lammps_files(model, o.base, error))
+        return cannot_write("quenlix-lammps", error);
+    const std::string listing = o.base + ".lammps.data\n" + o.base + ".lammps.pairs\n" + o.base + ".lammps.in\n";
     if (std::fputs(listing.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
         return cannot_write("quenlix-lammps", "standard output");
     return exit_ok;

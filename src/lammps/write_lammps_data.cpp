@@ -1,11 +1,13 @@
-// lammps_data_text: the LAMMPS data file (atom style full) of the duplex:
+// write_lammps_data: the LAMMPS data file (atom style full) of the duplex:
 // sites, types, charges, masses, and every bonded term with a type of its
 // own; the natives follow the bonds as bonds of one zero-energy type.
 #include <algorithm>
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "files/number_format.h"
+#include "files/text_output.h"
 #include "lammps/lammps.h"
 
 namespace quenlix {
@@ -16,8 +18,17 @@ constexpr double box_margin = 1.0; // Å around the sites; the script shrink-wra
 
 const char* const type_names[lammps_type_count + 1] = {"", "P", "S", "A", "G", "T", "C", "S"};
 
+// The sink, taken in records: each line ends with a look at whether the
+// gathered text is large enough to be written.
 struct DataText {
-    std::string out;
+    TextSink& sink;
+    std::string& out;
+    explicit DataText(TextSink& s) : sink(s), out(s.buffer) {}
+    void end_line()
+    {
+        out += '\n';
+        flush_if_full(sink);
+    }
     DataText& operator<<(const char* text)
     {
         out += text;
@@ -85,10 +96,9 @@ void put_box(DataText& d, const LammpsModel& m)
 //   Bonds           id type i j                   (atom ids)
 //   Angles          id type i j k
 //   Dihedrals       id type i j k l
-std::string lammps_data_text(const LammpsModel& m)
+void write_lammps_data(const LammpsModel& m, TextSink& sink)
 {
-    DataText d;
-    d.out.reserve(m.site.size() * 300 + m.native.size() * 30);
+    DataText d(sink);
     d << "LAMMPS data file: " << m.title << "\n\n";
     put_counts(d, m);
     put_box(d, m);
@@ -100,52 +110,68 @@ std::string lammps_data_text(const LammpsModel& m)
           << "\n";
 
     d << "\nBond Coeffs # hybrid\n\n";
-    for (std::size_t n = 0; n < m.bond.size(); ++n)
-        d << n + 1 << " class2 " << m.bond[n].r0 << " " << m.bond[n].k2 << " 0 " << m.bond[n].k4 << "\n";
+    for (std::size_t n = 0; n < m.bond.size(); ++n) {
+        d << n + 1 << " class2 " << m.bond[n].r0 << " " << m.bond[n].k2 << " 0 " << m.bond[n].k4;
+        d.end_line();
+    }
     d << m.bond.size() + 1 << " zero\n";
 
     if (!m.angle.empty()) {
         d << "\nAngle Coeffs # harmonic\n\n";
-        for (std::size_t n = 0; n < m.angle.size(); ++n)
-            d << n + 1 << " " << m.angle[n].k_theta << " " << m.angle[n].theta0 << "\n";
+        for (std::size_t n = 0; n < m.angle.size(); ++n) {
+            d << n + 1 << " " << m.angle[n].k_theta << " " << m.angle[n].theta0;
+            d.end_line();
+        }
     }
     if (!m.dihedral.empty()) {
         d << "\nDihedral Coeffs # class2\n\n";
-        for (std::size_t n = 0; n < m.dihedral.size(); ++n)
-            d << n + 1 << " " << m.dihedral[n].k1 << " " << m.dihedral[n].phi1 << " 0 0 0 0\n";
+        for (std::size_t n = 0; n < m.dihedral.size(); ++n) {
+            d << n + 1 << " " << m.dihedral[n].k1 << " " << m.dihedral[n].phi1 << " 0 0 0 0";
+            d.end_line();
+        }
     }
 
     d << "\nAtoms # full\n\n";
     for (std::size_t s = 0; s < m.site.size(); ++s) {
         const LammpsSite& a = m.site[s];
-        d << s + 1 << " " << a.molecule << " " << a.type << " " << a.charge << " " << a.x << " " << a.y << " " << a.z
-          << "\n";
+        d << s + 1 << " " << a.molecule << " " << a.type << " " << a.charge << " " << a.x << " " << a.y << " " << a.z;
+        d.end_line();
     }
 
     d << "\nBonds\n\n";
-    for (std::size_t n = 0; n < m.bond.size(); ++n)
-        d << n + 1 << " " << n + 1 << " " << m.bond[n].i + 1 << " " << m.bond[n].j + 1 << "\n";
+    for (std::size_t n = 0; n < m.bond.size(); ++n) {
+        d << n + 1 << " " << n + 1 << " " << m.bond[n].i + 1 << " " << m.bond[n].j + 1;
+        d.end_line();
+    }
     const std::size_t native_type = m.bond.size() + 1;
-    for (std::size_t n = 0; n < m.native.size(); ++n)
-        d << m.bond.size() + n + 1 << " " << native_type << " " << m.native[n].i + 1 << " " << m.native[n].j + 1
-          << "\n";
+    for (std::size_t n = 0; n < m.native.size(); ++n) {
+        d << m.bond.size() + n + 1 << " " << native_type << " " << m.native[n].i + 1 << " " << m.native[n].j + 1;
+        d.end_line();
+    }
 
     if (!m.angle.empty()) {
         d << "\nAngles\n\n";
         for (std::size_t n = 0; n < m.angle.size(); ++n) {
             const LammpsAngle& a = m.angle[n];
-            d << n + 1 << " " << n + 1 << " " << a.i + 1 << " " << a.j + 1 << " " << a.k + 1 << "\n";
+            d << n + 1 << " " << n + 1 << " " << a.i + 1 << " " << a.j + 1 << " " << a.k + 1;
+            d.end_line();
         }
     }
     if (!m.dihedral.empty()) {
         d << "\nDihedrals\n\n";
         for (std::size_t n = 0; n < m.dihedral.size(); ++n) {
             const LammpsDihedral& t = m.dihedral[n];
-            d << n + 1 << " " << n + 1 << " " << t.i + 1 << " " << t.j + 1 << " " << t.k + 1 << " " << t.l + 1
-              << "\n";
+            d << n + 1 << " " << n + 1 << " " << t.i + 1 << " " << t.j + 1 << " " << t.k + 1 << " " << t.l + 1;
+            d.end_line();
         }
     }
-    return d.out;
+}
+
+std::string lammps_data_text(const LammpsModel& m)
+{
+    TextSink text;
+    write_lammps_data(m, text);
+    return std::move(text.buffer);
 }
 
 } // namespace quenlix

@@ -1,10 +1,12 @@
-// lammps_pairs_text: the native contacts for pair style list, two lines each:
+// write_lammps_pairs: the native contacts for pair style list, two lines each:
 // the 12-6 pair and, as a Morse line of zero steepness (energy -D0 inside
 // the cut-off, nothing beyond), the shift that takes it to zero at the cut-off.
 #include <cstddef>
 #include <string>
+#include <utility>
 
 #include "files/number_format.h"
+#include "files/text_output.h"
 #include "lammps/lammps.h"
 
 namespace quenlix {
@@ -12,10 +14,9 @@ namespace quenlix {
 // Lines, atom ids first:
 //   i j lj126 epsilon sigma cutoff
 //   i j morse D0 alpha r0 cutoff      (D0 = the 12-6 energy at the cut-off, alpha = r0 = 0)
-std::string lammps_pairs_text(const LammpsModel& m)
+void write_lammps_pairs(const LammpsModel& m, TextSink& sink)
 {
-    std::string out;
-    out.reserve(m.native.size() * 110 + 200);
+    std::string& out = sink.buffer;
     out += "# ";
     out += m.title;
     out += "\n# native contacts: 12-6 pair, then its shift to zero at the cut-off\n";
@@ -37,8 +38,15 @@ std::string lammps_pairs_text(const LammpsModel& m)
         out += " 0 0 ";
         out += cut;
         out += '\n';
+        flush_if_full(sink);
     }
-    return out;
+}
+
+std::string lammps_pairs_text(const LammpsModel& m)
+{
+    TextSink text;
+    write_lammps_pairs(m, text);
+    return std::move(text.buffer);
 }
 
 } // namespace quenlix

@@ -13,6 +13,7 @@
 #include "core/fail.h"
 #include "core/process.h"
 #include "core/threads.h"
+#include "files/files.h"
 #include "files/number_format.h"
 #include "pipeline/companion.h"
 #include "pipeline/pipeline.h"
@@ -118,7 +119,7 @@ int sweep(int argc, char** argv, const char* version)
     if (show_progress)
         std::fprintf(stderr, "quenlix-sweep: setting up the duplex of %s\n", o.seqfile.c_str());
     RunState run;
-    set_up_sweep(run, o, rows.front());
+    bool structures_written = set_up_sweep(run, o, rows.front());
     if (o.coordinates.empty()) {
         // The conditions read only the set-up's energy and the pairs it
         // listed: its tables are let go beside them.
@@ -136,9 +137,13 @@ int sweep(int argc, char** argv, const char* version)
     } else {
         rows = evaluate_frames(run, o, rows, thread_count());
         if (o.write_structures)
-            write_sweep_structures(run);
+            structures_written = write_structure_files(run.built, o.seqfile, thread_count());
     }
-    return write_table(o, run, rows, STDOUT_FILENO, error) ? exit_ok : cannot_write("quenlix-sweep", error);
+    if (!write_table(o, run, rows, STDOUT_FILENO, error))
+        return cannot_write("quenlix-sweep", error);
+    // A structure file that could not be written fails the sweep as the
+    // table would; the table is written all the same.
+    return structures_written ? exit_ok : exit_write_failed;
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 namespace quenlix {
 
-void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first)
+bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first)
 {
     RunSettings& s = run.settings;
     s.filename = options.seqfile;
@@ -32,22 +32,15 @@ void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
     // as it is read, after the set-up; the structure files wait for it, so
     // that such a sweep writes nothing.
     run.built = build_structure_of(read_sequence_record(options.seqfile, options.record, "quenlix-sweep"));
+    bool written = true;
     if (options.write_structures && options.coordinates.empty())
-        write_structure_files(run.built, s.filename, thread_count());
+        written = write_structure_files(run.built, s.filename, thread_count());
     // A --param file elsewhere is the user's own; the default name is looked
     // for in the working directory, where a new user may not have copied it.
     if (options.param == "coarse_grain.param")
         hint_installed_parameters("quenlix-sweep", s.parfile);
     set_up_and_evaluate_energy(run);
-}
-
-void write_sweep_structures(const RunState& run)
-{
-    const std::string& base = run.settings.filename;
-    write_crd(run.built, base + ".crd");
-    write_psf(run.built, base + ".psf");
-    write_pdb(run.built, base + ".pdb");
-    write_allatom_pdb(run.built, base + ".allatom.pdb");
+    return written;
 }
 
 } // namespace quenlix

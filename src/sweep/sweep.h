@@ -8,6 +8,7 @@
 
 #include "core/exit_status.h"
 #include "energy/energy.h"
+#include "files/output_file.h"
 #include "frames/frames.h"
 #include "pipeline/companion.h"
 
@@ -63,12 +64,11 @@ std::vector<SweepRow> sweep_conditions(const SweepOptions& options);
 // Builds the duplex of options.seqfile and sets up everything that does not
 // depend on the solution, then evaluates it fully under `first` (the first
 // condition), leaving the result in run.energy. A stage that fails throws
-// its Failure, with the message and status it has in quenlix. With a
-// coordinates file the structure files are left to write_sweep_structures,
-// once the frames have been read.
-void set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
-// The four structure files of quenlix, of the built duplex.
-void write_sweep_structures(const RunState& run);
+// its Failure, with the message and status it has in quenlix. Writes the
+// structure files when asked, and without a coordinates file (with one they
+// wait until its frames have been read); false if one of them could not be
+// written (its writer has named it on standard error).
+bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
 
 // Fills the energy of every row: the electrostatic and solvent-induced terms
 // are evaluated again per condition over the pairs that carry them, listed
@@ -129,24 +129,15 @@ void append_json_head(std::string& out, const std::string& seqfile, int model_ve
 void append_json_row(std::string& out, const SweepRow& row, bool first, bool with_frame);
 void append_json_tail(std::string& out);
 
-// Where the table goes. A missing name or a regular file is written under a
-// temporary name in its own directory and renamed over `path` only once
-// complete, keeping the mode of the file it replaces; a device, a pipe or a
-// symbolic link is written in place. The owner of the temporary file: it is
-// removed on every path that does not complete it, and by a SIGINT, SIGTERM
-// or SIGHUP that ends the process while it exists.
+// Where the table goes: standard output, or a file through the tools' file
+// owner (written under a temporary name and renamed over `path` only once
+// complete; see files/output_file.h).
 struct SweepOutput {
     std::string path;      // empty: standard output
-    std::string temp_path; // the file being written, while it exists
-    int fd = -1;
-    bool in_place = false; // `path` opened itself
+    OutputFile file;       // the file of `path`
+    int stdout_fd = -1;    // without a path
     bool failed = false;
     std::string error;     // first failure, as "<what>: <reason>"
-
-    SweepOutput() = default;
-    SweepOutput(const SweepOutput&) = delete;
-    SweepOutput& operator=(const SweepOutput&) = delete;
-    ~SweepOutput();
 };
 
 // False, with `error` set, if `path` cannot be written into (its directory

@@ -46,14 +46,14 @@ TEST(TextFile, OnlyAClosedFileTakesItsName)
     for (const char* name : {"left.txt", "older.txt"}) {
         TextFile out(dir.file(name));
         ASSERT_TRUE(out.is_open());
-        put(out, "%5d|%s\n", 42, "early");
+        put(out.sink, "%5d|%s\n", 42, "early");
     }
     EXPECT_EQ(open_descriptors(), before);
     EXPECT_FALSE(file_exists(dir.file("left.txt")));
     EXPECT_EQ(read_file(dir.file("older.txt")), "older\n");
     {
         TextFile out(dir.file("older.txt"));
-        put(out, "%s\n", "whole");
+        put(out.sink, "%s\n", "whole");
         EXPECT_TRUE(close_text_file(out));
     }
     EXPECT_EQ(read_file(dir.file("older.txt")), "whole\n");
@@ -77,17 +77,17 @@ TEST(TextFile, LargeOutputInOrder)
         for (std::size_t at = 0; at < text.size(); at += 3000) {
             const std::string piece = text.substr(at, 3000);
             if ((at / 3000) % 3 == 0) {
-                put_text(out, piece.data(), piece.size());
+                put_text(out.sink, piece.data(), piece.size());
             } else if ((at / 3000) % 3 == 1) {
-                put(out, "%s", piece.c_str());
+                put(out.sink, "%s", piece.c_str());
             } else {
-                out.buffer += piece;
-                flush_if_full(out);
+                out.sink.buffer += piece;
+                flush_if_full(out.sink);
             }
         }
         EXPECT_TRUE(close_text_file(out));
         EXPECT_EQ(open_descriptors(), before);
-        out.buffer = "after the close";
+        out.sink.buffer = "after the close";
         EXPECT_TRUE(close_text_file(out));
     }
     EXPECT_EQ(read_file(dir.file("big.txt")), text);

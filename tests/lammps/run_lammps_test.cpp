@@ -182,18 +182,59 @@ TEST_F(LammpsFixture, SequenceFileThatCannotBeRead)
     EXPECT_NE(r.err.find("absent.seq"), std::string::npos) << r.err;
 }
 
-TEST(WriteTextFile, WritesTheBytesOrSaysWhy)
+// The three files appear together or not at all: any one that cannot be
+// opened or written leaves the older set exactly as it was, with no
+// temporary file beside it, and names the file that failed.
+TEST(WriteLammpsFiles, TheSetIsReplacedWholeOrNotAtAll)
 {
-    ScratchDir dir;
-    std::string error;
-    const std::string text = std::string("line\n") + '\0' + "tail";
-    ASSERT_TRUE(write_text_file(dir.file("t"), text, error)) << error;
-    EXPECT_EQ(read_file(dir.file("t")), text);
-    EXPECT_FALSE(write_text_file(dir.file("no/t"), text, error));
-    EXPECT_EQ(error, dir.file("no/t") + ": No such file or directory");
-    if (file_exists("/dev/full")) {
-        EXPECT_FALSE(write_text_file("/dev/full", text, error));
-        EXPECT_EQ(error, "/dev/full: No space left on device");
+    LammpsModel m;
+    m.title = "a small model";
+    m.model_version = 2007;
+    m.site = {{1, lammps_type_p, -1, 0, 0, 0}, {2, lammps_type_sugar_second, 0, 1.5, 0, 0}};
+    m.native = {{0, 1, 0.5, 4.0, -0.01}};
+    const char* const names[] = {"out.lammps.data", "out.lammps.pairs", "out.lammps.in"};
+    {
+        ScratchDir dir;
+        std::string error;
+        ASSERT_TRUE(write_lammps_files(m, dir.file("out"), error)) << error;
+        EXPECT_EQ(read_file(dir.file(names[0])), lammps_data_text(m));
+        EXPECT_EQ(read_file(dir.file(names[1])), lammps_pairs_text(m));
+        EXPECT_EQ(read_file(dir.file(names[2])), lammps_input_text(m, "out"));
+    }
+    const struct {
+        const char* what;
+        int faulty;        // index into names
+        bool directory;    // the name is a directory; otherwise a link to the full device
+        const char* reason;
+    } cases[] = {
+        {"data file is a directory", 0, true, "Is a directory"},
+        {"pair list is a directory", 1, true, "Is a directory"},
+        {"input script cannot be written", 2, false, "No space left on device"},
+        {"pair list cannot be written", 1, false, "No space left on device"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.directory && !file_exists("/dev/full"))
+            continue;
+        ScratchDir dir;
+        for (int k = 0; k < 3; ++k) {
+            if (k == c.faulty && c.directory)
+                ASSERT_EQ(::mkdir(dir.file(names[k]).c_str(), 0755), 0);
+            else if (k == c.faulty)
+                ASSERT_EQ(::symlink("/dev/full", dir.file(names[k]).c_str()), 0);
+            else
+                write_file(dir.file(names[k]), std::string("an older ") + names[k] + "\n");
+        }
+        std::string error;
+        EXPECT_FALSE(write_lammps_files(m, dir.file("out"), error));
+        EXPECT_EQ(error, dir.file(names[c.faulty]) + ": " + c.reason);
+        for (int k = 0; k < 3; ++k) {
+            if (k != c.faulty) {
+                EXPECT_EQ(read_file(dir.file(names[k])), std::string("an older ") + names[k] + "\n");
+            }
+        }
+        for (const auto& e : std::filesystem::directory_iterator(dir.path))
+            EXPECT_NE(e.path().filename().string()[0], '.') << e.path() << " is left";
     }
 }
 

@@ -413,7 +413,7 @@ TEST(HostileOutput, SweepStoppedWhileWriting)
             continue;
         }
         ASSERT_EQ(left.size(), 1u);
-        EXPECT_TRUE(std::regex_match(left[0], std::regex("\\.quenlix-sweep\\.[0-9]+\\.[0-9]+\\.tmp"))) << left[0];
+        EXPECT_TRUE(std::regex_match(left[0], std::regex("\\.quenlix\\.[0-9]+\\.[0-9]+\\.tmp"))) << left[0];
         const CommandResult again =
             run_program({QUENLIX_SWEEP_BINARY, "-o", "out.csv", "seq", "2007"}, dir.path);
         EXPECT_EQ(again.status, 0) << again.err;
