@@ -100,6 +100,11 @@ void map_masses(const Parameters& params, LammpsModel& m)
 void map_bonded(const BoxView& box, int model_version, LammpsModel& m)
 {
     const double eps = box.epsilon;
+    // Each list made at its size: grown by doubling, the largest would hold
+    // up to twice the room, and both copies while it grows.
+    m.bond.reserve(box.bond.size());
+    m.angle.reserve(box.bend.size());
+    m.dihedral.reserve(box.tors.size());
     for (const Bond& b : box.bond)
         m.bond.push_back(LammpsBond{b.i, b.j, b.r0, bond_k2(eps) * kj_to_kcal, bond_k4(eps) * kj_to_kcal});
     for (const Bend& b : box.bend)
@@ -119,6 +124,10 @@ void map_natives(const BoxView& box, LammpsModel& m)
 {
     const double eps = box.epsilon * kj_to_kcal;
     const double inv_rc2 = 1.0 / box.rc2;
+    std::size_t natives = 0;
+    for (const ContactEntry& e : box.xint)
+        natives += is_native_contact(e.kind) ? 1 : 0;
+    m.native.reserve(natives);
     for (const ContactEntry& e : box.xint) {
         if (!is_native_contact(e.kind))
             continue;

@@ -52,6 +52,11 @@ int lammps(int argc, char** argv, const char* version)
     s.filename = o.seqfile;
     s.parfile = o.parfile;
     s.capacities = unlimited_capacities;
+    // The mapping reads the system's own sites and lists, and the contact
+    // table in its order: neither the built model nor the hash table is
+    // needed once the set-up has them.
+    s.keep_structure = false;
+    s.contact_lookups = false;
     // mmol/L to mol/L, as quenlix converts it
     s.solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version);
     const std::string problem = condition_problem(s.solution);
@@ -70,9 +75,13 @@ int lammps(int argc, char** argv, const char* version)
     run.built = build_structure_of(read_sequence_record(o.seqfile, o.record, "quenlix-lammps"));
     if (o.parfile == "coarse_grain.param")
         hint_installed_parameters("quenlix-lammps", s.parfile);
-    set_up_energy(run);
+    // The mapping reads the system and the contact table, never the
+    // neighbour list, which is not made; the run's tables go before the
+    // files are written.
+    set_up_contacts(run);
     LammpsModel model = map_to_lammps(run.params, run.sys, run.contacts, s.solution);
     model.title = title_of(o, run.built.nbp, version);
+    run = RunState{};
 
     std::string error;
     if (!write_lammps_files(model, o.base, error))
