@@ -83,10 +83,11 @@ int lammps(int argc, char** argv, const char* version)
     model.title = title_of(o, run.built.nbp, version);
     run = RunState{};
 
+    // Made before the files, so that nothing after them can fail for memory.
+    const std::string listing = o.base + ".lammps.data\n" + o.base + ".lammps.pairs\n" + o.base + ".lammps.in\n";
     std::string error;
     if (!write_lammps_files(model, o.base, error))
         return cannot_write("quenlix-lammps", error);
-    const std::string listing = o.base + ".lammps.data\n" + o.base + ".lammps.pairs\n" + o.base + ".lammps.in\n";
     if (std::fputs(listing.c_str(), stdout) < 0 || std::fflush(stdout) != 0)
         return cannot_write("quenlix-lammps", "standard output");
     return exit_ok;

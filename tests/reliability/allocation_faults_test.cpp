@@ -21,6 +21,7 @@ struct ToolRun {
     std::vector<std::string> outputs; // files compared with the reference run
     std::set<int> statuses;           // the documented ones
     bool messages_on_stdout;          // quenlix prints its failures on standard output
+    bool all_or_none = false;         // a failed run leaves none of the outputs
 };
 
 std::string without_date(const std::string& out)
@@ -79,6 +80,15 @@ TEST(AllocationFaults, EveryAllocationOfEachToolFailsCleanly)
          {"out.json"},
          {0, 1, 2, 3, 5, 11, 12, 15, 20},
          false},
+        // Memory that runs out is status 11 wherever it does, the opening
+        // of a file included (1 for the set-up's bucket array, as quenlix);
+        // the three files appear together or not at all.
+        {"quenlix-lammps",
+         {QUENLIX_LAMMPS_BINARY, "-o", "out", "seq", "300", "100", "2007"},
+         {"out.lammps.data", "out.lammps.pairs", "out.lammps.in"},
+         {0, 1, 11},
+         false,
+         true},
     };
     // "residue" is the one table whose message has no line end.
     const std::regex allocation_message("(ERROR: cannot allocate memory for [^\n]+|Cannot allocate nb in "
@@ -140,6 +150,9 @@ TEST(AllocationFaults, EveryAllocationOfEachToolFailsCleanly)
                     problem(at, r, "an allocation failure reported as a missing file");
                 if (r.status == 11 && !std::regex_search(message, allocation_message))
                     problem(at, r, "status 11 without an allocation message");
+                for (const std::string& file : tool.outputs)
+                    if (tool.all_or_none && file_exists(dir.file(file)))
+                        problem(at, r, file + " written by a run that failed");
             }
             for (const std::string& name : made_files(dir)) {
                 if (name[0] == '.')
