@@ -1,4 +1,4 @@
-// Hostile places to write, for the three tools: an output name that is a
+// Hostile places to write, for the four tools: an output name that is a
 // named pipe, a character device, a symbolic link, a private file, a
 // directory or /dev/full, a file system that fills up, a file-size limit, and
 // a standard output that is full or closed. Each run ends with its expected
@@ -61,7 +61,13 @@ const Tool tools[] = {
     {"quenlix-export", {QUENLIX_EXPORT_BINARY, "-o", "out", "seq"}, "out.std.pdb"},
     // 2001 conditions: a table of about half a megabyte.
     {"quenlix-sweep", {QUENLIX_SWEEP_BINARY, "-o", "out.csv", "-t", "200:400:0.1", "seq", "2007"}, "out.csv"},
+    // The pair list: cut, it is the file LAMMPS would still run.
+    {"quenlix-lammps", {QUENLIX_LAMMPS_BINARY, "-o", "out", "seq", "300", "100", "2007"}, "out.lammps.pairs"},
 };
+constexpr std::size_t tool_count = sizeof tools / sizeof tools[0];
+
+// The three files of quenlix-lammps, which appear together or not at all.
+const char* const lammps_files[] = {"out.lammps.data", "out.lammps.pairs", "out.lammps.in"};
 
 // The sweep without -o writes its table on standard output.
 std::vector<std::string> to_stdout(const Tool& tool)
@@ -97,7 +103,7 @@ struct Expected {
 struct Case {
     const char* what;
     Kind kind;
-    Expected by_tool[3]; // quenlix, quenlix-export, quenlix-sweep
+    Expected by_tool[tool_count]; // quenlix, quenlix-export, quenlix-sweep, quenlix-lammps
 };
 
 // A tmpfs mounted for one case, unmounted when it goes.
@@ -121,44 +127,50 @@ TEST(HostileOutput, EveryToolOnEveryKindOfTarget)
 {
     const std::string none = "^$";
     const Case cases[] = {
-        {"named pipe with a reader", Kind::fifo, {{0, none}, {0, none}, {0, none}}},
-        {"character device", Kind::char_device, {{0, none}, {0, none}, {0, none}}},
-        {"symbolic link to a file", Kind::symlink, {{0, none}, {0, none}, {0, none}}},
-        {"file of mode 0600", Kind::private_file, {{0, none}, {0, none}, {0, none}}},
+        {"named pipe with a reader", Kind::fifo, {{0, none}, {0, none}, {0, none}, {0, none}}},
+        {"character device", Kind::char_device, {{0, none}, {0, none}, {0, none}, {0, none}}},
+        {"symbolic link to a file", Kind::symlink, {{0, none}, {0, none}, {0, none}, {0, none}}},
+        {"file of mode 0600", Kind::private_file, {{0, none}, {0, none}, {0, none}, {0, none}}},
         {"directory",
          Kind::directory,
          {{2, "^Could not open seq\\.pdb for writing!\n$"},
           {3, "^Could not open out\\.std\\.pdb for writing!\n$"},
-          {3, "^quenlix-sweep: cannot write out\\.csv: Is a directory\n$"}}},
+          {3, "^quenlix-sweep: cannot write out\\.csv: Is a directory\n$"},
+          {3, "^quenlix-lammps: cannot write out\\.lammps\\.pairs: Is a directory\n$"}}},
         {"symbolic link to /dev/full",
          Kind::dev_full,
          {{2, "^Could not write seq\\.pdb!\n$"},
           {3, "^Could not write out\\.std\\.pdb!\n$"},
-          {3, "^quenlix-sweep: cannot write out\\.csv: No space left on device\n$"}}},
+          {3, "^quenlix-sweep: cannot write out\\.csv: No space left on device\n$"},
+          {3, "^quenlix-lammps: cannot write out\\.lammps\\.pairs: No space left on device\n$"}}},
         {"tmpfs filled halfway",
          Kind::half_full_tmpfs,
          {{2, "Could not write seq\\.allatom\\.pdb!\n"},
           {3, "Could not write out\\.allatom\\.(std\\.pdb|cif)!\n"},
-          {3, "^quenlix-sweep: cannot write out\\.csv: No space left on device\n$"}}},
+          {3, "^quenlix-sweep: cannot write out\\.csv: No space left on device\n$"},
+          {3, "^quenlix-lammps: cannot write out\\.lammps\\.(data|pairs): No space left on device\n$"}}},
         {"file-size limit",
          Kind::file_size_limit,
          {{2, "Could not write seq\\.allatom\\.pdb!\n"},
           {3, "Could not write out\\.allatom\\.std\\.pdb!\n"},
-          {3, "^quenlix-sweep: cannot write out\\.csv: File too large\n$"}}},
+          {3, "^quenlix-sweep: cannot write out\\.csv: File too large\n$"},
+          {3, "^quenlix-lammps: cannot write out\\.lammps\\.data: File too large\n$"}}},
         {"standard output full",
          Kind::stdout_full,
          {{1, "^Could not write the report!\n$"},
           {3, "^quenlix-export: cannot write the listing on standard output\n$"},
-          {3, "^quenlix-sweep: cannot write standard output: No space left on device\n$"}}},
+          {3, "^quenlix-sweep: cannot write standard output: No space left on device\n$"},
+          {3, "^quenlix-lammps: cannot write standard output\n$"}}},
         {"standard output closed",
          Kind::stdout_closed,
          {{1, "^Could not write the report!\n$"},
           {3, "^quenlix-export: cannot write the listing on standard output\n$"},
-          {3, "^quenlix-sweep: cannot write standard output: Bad file descriptor\n$"}}},
+          {3, "^quenlix-sweep: cannot write standard output: Bad file descriptor\n$"},
+          {3, "^quenlix-lammps: cannot write standard output\n$"}}},
     };
     const std::string sequence = mixed_sequence(80);
 
-    for (std::size_t t = 0; t < 3; ++t) {
+    for (std::size_t t = 0; t < tool_count; ++t) {
         const Tool& tool = tools[t];
         SCOPED_TRACE(tool.name);
         // The file as a run into a plain directory writes it.
@@ -248,6 +260,17 @@ TEST(HostileOutput, EveryToolOnEveryKindOfTarget)
                 EXPECT_FALSE(::lstat(name.c_str(), &left) == 0 && S_ISREG(left.st_mode)) << (*m)[1] << " is left";
             }
 
+            // The LAMMPS files of a failed run: none of them new, the others
+            // as they were (absent).
+            const bool lammps = std::string(tool.name) == "quenlix-lammps";
+            if (lammps && r.status != 0 && c.kind != Kind::stdout_full && c.kind != Kind::stdout_closed) {
+                for (const char* name : lammps_files) {
+                    struct stat left {};
+                    const std::string path = work + "/" + name;
+                    EXPECT_FALSE(name != tool.target && ::lstat(path.c_str(), &left) == 0) << name << " is left";
+                }
+            }
+
             struct stat st {};
             const bool exists = ::lstat(target.c_str(), &st) == 0;
             switch (c.kind) {
@@ -277,8 +300,8 @@ TEST(HostileOutput, EveryToolOnEveryKindOfTarget)
             }
             case Kind::half_full_tmpfs:
             case Kind::file_size_limit:
-                // The sweep's table appears whole or not at all.
-                if (std::string(tool.name) == "quenlix-sweep") {
+                // The sweep's table and the LAMMPS files appear whole or not at all.
+                if (std::string(tool.name) == "quenlix-sweep" || lammps) {
                     EXPECT_FALSE(exists);
                 }
                 break;
@@ -375,6 +398,23 @@ pid_t spawn_in(const std::vector<std::string>& argv, const std::string& cwd)
     return pid;
 }
 
+// Starts `argv` in `dir`, sends `sig` once a hidden file appears there (or
+// the run ends first) and returns the wait status of the run.
+int signalled_while_writing(const std::vector<std::string>& argv, const std::string& dir, int sig)
+{
+    const pid_t pid = spawn_in(argv, dir);
+    if (pid <= 0)
+        return 0;
+    int status = 0;
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (hidden_files(dir).empty() && std::chrono::steady_clock::now() < give_up &&
+           ::waitpid(pid, &status, WNOHANG) == 0)
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    ::kill(pid, sig);
+    ::waitpid(pid, &status, 0);
+    return status;
+}
+
 // A sweep stopped by a signal while its table is being written: the old
 // table stays; its temporary file goes with it, but for SIGKILL, which no
 // process can act on, where the hidden file is left and is never taken for
@@ -392,14 +432,7 @@ TEST(HostileOutput, SweepStoppedWhileWriting)
         int status = 0;
         // A fast machine may finish the table before the signal lands: try again.
         for (int attempt = 0; attempt < 3; ++attempt) {
-            const pid_t pid = spawn_in(big, dir.path);
-            ASSERT_GT(pid, 0);
-            const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (hidden_files(dir.path).empty() && std::chrono::steady_clock::now() < give_up &&
-                   ::waitpid(pid, &status, WNOHANG) == 0)
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-            ::kill(pid, sig);
-            ::waitpid(pid, &status, 0);
+            status = signalled_while_writing(big, dir.path, sig);
             if (WIFSIGNALED(status))
                 break;
             write_file(dir.file("out.csv"), "an older table\n");
@@ -419,6 +452,63 @@ TEST(HostileOutput, SweepStoppedWhileWriting)
         EXPECT_EQ(again.status, 0) << again.err;
         EXPECT_EQ(read_file(dir.file("out.csv")).rfind("temperature,", 0), 0u);
         EXPECT_EQ(hidden_files(dir.path), left);
+    }
+}
+
+// Each tool stopped by SIGINT, SIGTERM or SIGHUP while one of its files is
+// under its temporary name: it dies of that signal, leaves no temporary
+// file, and no file of a final name is cut (quenlix-lammps: none of its
+// three files appears).
+TEST(HostileOutput, EveryToolStoppedWhileWritingLeavesNoTemporaryFile)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> argv;
+        std::size_t nbp;                 // a run long enough to be caught while writing
+        std::vector<std::string> outputs; // compared with an undisturbed run when present
+    } runs[] = {
+        {"quenlix", {QUENLIX_BINARY, "seq", "300", "100", "2007"}, 6000,
+         {"seq.crd", "seq.psf", "seq.pdb", "seq.allatom.pdb"}},
+        {"quenlix-export", {QUENLIX_EXPORT_BINARY, "-o", "out", "seq"}, 6000,
+         {"out.std.pdb", "out.std.psf", "out.std.crd", "out.cif", "out.allatom.cif"}},
+        {"quenlix-sweep", {QUENLIX_SWEEP_BINARY, "--write-structures", "-o", "out.csv", "seq", "2007"}, 6000,
+         {"seq.crd", "seq.psf", "seq.pdb", "seq.allatom.pdb", "out.csv"}},
+        {"quenlix-lammps", {QUENLIX_LAMMPS_BINARY, "-o", "out", "seq", "300", "100", "2007"}, 10000, {}},
+    };
+    for (const auto& run : runs) {
+        SCOPED_TRACE(run.name);
+        const std::string sequence = mixed_sequence(run.nbp);
+        ScratchDir plain;
+        write_file(plain.file("seq"), sequence);
+        write_file(plain.file("coarse_grain.param"), shipped_parameters());
+        ASSERT_EQ(run_program(run.argv, plain.path).status, 0);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+            SCOPED_TRACE(strsignal(sig));
+            int status = 0;
+            bool caught = false;
+            // A fast machine may finish before the signal lands: try again.
+            for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+                ScratchDir dir;
+                write_file(dir.file("seq"), sequence);
+                write_file(dir.file("coarse_grain.param"), shipped_parameters());
+                status = signalled_while_writing(run.argv, dir.path, sig);
+                caught = WIFSIGNALED(status);
+                if (!caught)
+                    continue;
+                EXPECT_EQ(WTERMSIG(status), sig);
+                EXPECT_EQ(hidden_files(dir.path), std::vector<std::string>{}) << "a temporary file is left";
+                for (const std::string& name : run.outputs) {
+                    if (file_exists(dir.file(name))) {
+                        EXPECT_TRUE(read_file(dir.file(name)) == read_file(plain.file(name))) << name << " is cut";
+                    }
+                }
+                if (run.outputs.empty()) {
+                    for (const char* name : lammps_files)
+                        EXPECT_FALSE(file_exists(dir.file(name))) << name << " appeared alone";
+                }
+            }
+            EXPECT_TRUE(caught) << "never caught while writing";
+        }
     }
 }
 
