@@ -55,11 +55,13 @@ std::vector<TextPiece> pdb_pieces(const BuiltModel& model, const PieceSizes& siz
 std::vector<TextPiece> allatom_pieces(const BuiltModel& model, const PieceSizes& sizes);
 
 // Appends the text of `piece` of a file of `model` to `out`. Reads only
-// `model` and the piece, so pieces may be formatted on several threads.
+// `model` and the piece, so pieces may be formatted on several threads. An
+// all-atom piece reads only its walk, which holds the sequence: the
+// all-atom model is rebuilt from the bases alone.
 void format_crd_piece(const BuiltModel& model, const TextPiece& piece, std::string& out);
 void format_psf_piece(const BuiltModel& model, const TextPiece& piece, std::string& out);
 void format_pdb_piece(const BuiltModel& model, const TextPiece& piece, std::string& out);
-void format_allatom_piece(const BuiltModel& model, const TextPiece& piece, std::string& out);
+void format_allatom_piece(const TextPiece& piece, std::string& out);
 void format_piece(const BuiltModel& model, const TextPiece& piece, std::string& out);
 
 // Pieces of `count` records of `section`, `size` to a piece (at least one piece).

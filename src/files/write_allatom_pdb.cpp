@@ -120,7 +120,7 @@ std::vector<TextPiece> allatom_pieces(const BuiltModel& model, const PieceSizes&
 // The sequence holds only A, C, G and T (the sequence reader keeps no other
 // letter). The atoms are placed one at a time as they are written, so the
 // whole model is never held in memory.
-void format_allatom_piece(const BuiltModel&, const TextPiece& piece, std::string& out)
+void format_allatom_piece(const TextPiece& piece, std::string& out)
 {
     if (piece.begin == 0)
         out.append("REMARK Created by quenlix. Varrow et al.\nREMARK Use energy minimization to refine structure!\n");

@@ -97,7 +97,7 @@ void format_piece(const BuiltModel& model, const TextPiece& piece, std::string& 
         format_pdb_piece(model, piece, out);
         break;
     case Section::allatom_atoms:
-        format_allatom_piece(model, piece, out);
+        format_allatom_piece(piece, out);
         break;
     default:
         format_psf_piece(model, piece, out);
