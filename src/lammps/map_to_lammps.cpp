@@ -65,6 +65,20 @@ int model_type(int lammps_type) { return lammps_type == lammps_type_sugar_second
 
 double degrees(double radians) { return radians * (180.0 / std::numbers::pi); }
 
+// Every site has a LAMMPS type; checked before anything is mapped, so that
+// this failure comes first whatever the mapping's order.
+int lammps_type_of(const Atom& a) { return a.type == lammps_type_sugar && a.imol == 1 ? lammps_type_sugar_second : a.type; }
+
+void check_site_types(const BoxView& box)
+{
+    for (std::size_t s = 0; s < box.atom.size(); ++s) {
+        const int type = lammps_type_of(box.atom[s]);
+        if (type < 1 || type > lammps_type_count)
+            fail(exit_unmappable, "quenlix-lammps: site %zu has type %d, which has no LAMMPS type\n", s + 1,
+                 box.atom[s].type);
+    }
+}
+
 void map_sites(const BoxView& box, LammpsModel& m)
 {
     m.site.resize(box.atom.size());
@@ -72,10 +86,7 @@ void map_sites(const BoxView& box, LammpsModel& m)
         const Atom& a = box.atom[s];
         LammpsSite& out = m.site[s];
         out.molecule = a.imol + 1;
-        out.type = a.type == lammps_type_sugar && a.imol == 1 ? lammps_type_sugar_second : a.type;
-        if (out.type < 1 || out.type > lammps_type_count)
-            fail(exit_unmappable, "quenlix-lammps: site %zu has type %d, which has no LAMMPS type\n", s + 1,
-                 a.type);
+        out.type = lammps_type_of(a);
         out.charge = box.pott[s].charge;
         out.x = a.x;
         out.y = a.y;
@@ -97,21 +108,31 @@ void map_masses(const Parameters& params, LammpsModel& m)
     }
 }
 
-void map_bonded(const BoxView& box, int model_version, LammpsModel& m)
+// Each list made at its size: grown by doubling, the largest would hold up
+// to twice the room, and both copies while it grows.
+void map_bonds(const BoxView& box, LammpsModel& m)
 {
     const double eps = box.epsilon;
-    // Each list made at its size: grown by doubling, the largest would hold
-    // up to twice the room, and both copies while it grows.
     m.bond.reserve(box.bond.size());
-    m.angle.reserve(box.bend.size());
-    m.dihedral.reserve(box.tors.size());
     for (const Bond& b : box.bond)
         m.bond.push_back(LammpsBond{b.i, b.j, b.r0, bond_k2(eps) * kj_to_kcal, bond_k4(eps) * kj_to_kcal});
+}
+
+void map_angles(const BoxView& box, int model_version, LammpsModel& m)
+{
+    const double eps = box.epsilon;
+    m.angle.reserve(box.bend.size());
     for (const Bend& b : box.bend)
         m.angle.push_back(LammpsAngle{b.i, b.j, b.k, bend_k(eps, model_version) * kj_to_kcal, degrees(b.theta0)});
-    // The model's k (1 + cos(φ − δ)) with δ the native angle plus half a
-    // turn is K1 (1 − cos(φ − φ1)) with φ1 = δ − 180°; both measure φ with
-    // the same sign and trans at ±180°.
+}
+
+// The model's k (1 + cos(φ − δ)) with δ the native angle plus half a turn is
+// K1 (1 − cos(φ − φ1)) with φ1 = δ − 180°; both measure φ with the same sign
+// and trans at ±180°.
+void map_dihedrals(const BoxView& box, int model_version, LammpsModel& m)
+{
+    const double eps = box.epsilon;
+    m.dihedral.reserve(box.tors.size());
     for (const Torsion& t : box.tors)
         m.dihedral.push_back(LammpsDihedral{t.i, t.j, t.k, t.l, torsion_k(eps, model_version) * kj_to_kcal,
                                             degrees(t.delta[0] - std::numbers::pi)});
@@ -219,8 +240,25 @@ void map_type_pairs(const BoxView& box, const Solution& solution, LammpsModel& m
 
 } // namespace
 
-LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
-                          const Solution& solution)
+namespace {
+
+template <class T>
+void let_go(std::vector<T>& table)
+{
+    std::vector<T>().swap(table);
+}
+
+// The mapping in its order. With `spent`, the tables of `sys` and
+// `contacts` (the same objects) go as soon as the mapping is done with
+// them, so that the model and the set-up's tables are never both whole:
+// the contact table, the largest, goes first.
+struct SpentTables {
+    SystemState* sys = nullptr;
+    ContactTables* contacts = nullptr;
+};
+
+LammpsModel map_in_order(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
+                         const Solution& solution, SpentTables spent)
 {
     const BoxView box = box_view(sys, contacts);
     LammpsModel m;
@@ -229,12 +267,39 @@ LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, cons
     m.cutoff = std::sqrt(box.rc2);
     m.kappa = 1.0 / solution.debye_length;
     m.dielectric = solution.dielectric * (lammps_coulomb * 4.184 / coulomb_factor);
-    map_sites(box, m);
+    check_site_types(box);
     map_masses(params, m);
-    map_bonded(box, solution.model_version, m);
     map_natives(box, m);
+    if (spent.contacts != nullptr)
+        let_go(spent.contacts->xint);
+    map_sites(box, m);
+    map_bonds(box, m);
+    if (spent.sys != nullptr)
+        let_go(spent.sys->bond);
+    map_angles(box, solution.model_version, m);
+    if (spent.sys != nullptr)
+        let_go(spent.sys->bend);
+    map_dihedrals(box, solution.model_version, m);
+    if (spent.sys != nullptr) {
+        let_go(spent.sys->tors);
+        let_go(spent.sys->torsion_terms);
+    }
     map_type_pairs(box, solution, m);
     return m;
+}
+
+} // namespace
+
+LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
+                          const Solution& solution)
+{
+    return map_in_order(params, sys, contacts, solution, SpentTables{});
+}
+
+LammpsModel map_to_lammps_taking(const Parameters& params, SystemState& sys, ContactTables& contacts,
+                                 const Solution& solution)
+{
+    return map_in_order(params, sys, contacts, solution, SpentTables{&sys, &contacts});
 }
 
 } // namespace quenlix

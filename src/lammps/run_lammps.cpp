@@ -79,7 +79,7 @@ int lammps(int argc, char** argv, const char* version)
     // neighbour list, which is not made; the run's tables go before the
     // files are written.
     set_up_contacts(run);
-    LammpsModel model = map_to_lammps(run.params, run.sys, run.contacts, s.solution);
+    LammpsModel model = map_to_lammps_taking(run.params, run.sys, run.contacts, s.solution);
     model.title = title_of(o, run.built.nbp, version);
     run = RunState{};
 
