@@ -4,11 +4,12 @@
 # a sanitizer report, a broken check, a leak, a hang or a memory blow-up)
 # fails the script; its input is kept under the output directory.
 #
-# Then the three tools as whole programs under afl++ (Debian's afl++,
+# Then the four tools as whole programs under afl++ (Debian's afl++,
 # installed when missing), each built with its instrumentation: quenlix on
 # its sequence file and on its parameter file, quenlix-export on its
-# sequence file, quenlix-sweep on its command line (fuzz/afl). A crash or a
-# hang fails the script; the inputs are kept under build-afl/findings.
+# sequence file, quenlix-sweep on its command line, quenlix-lammps on its
+# sequence file and its command line (fuzz/afl). A crash or a hang fails
+# the script; the inputs are kept under build-afl/findings.
 #
 #   .ci/fuzz.sh                    # about 60 s per libFuzzer target, 60 s of afl++
 #   QUENLIX_FUZZ_SECONDS=300 QUENLIX_AFL_SECONDS=600 .ci/fuzz.sh
@@ -85,9 +86,12 @@ if ! command -v afl-clang-fast++ >/dev/null || ! command -v afl-fuzz >/dev/null;
   apt-get install -y afl++ >/dev/null
 fi
 CXX=afl-clang-fast++ cmake -S . -B "$afl_build" -DQUENLIX_BUILD_TESTS=OFF >/dev/null
-AFL_QUIET=1 cmake --build "$afl_build" -j "${QUENLIX_JOBS:-4}" --target quenlix quenlix-export quenlix_core >/dev/null
-AFL_QUIET=1 afl-clang-fast++ -std=c++20 -O2 -ffp-contract=off -Isrc fuzz/afl/sweep_args_main.cpp \
+AFL_QUIET=1 cmake --build "$afl_build" -j "${QUENLIX_JOBS:-4}" --target quenlix quenlix-export quenlix-lammps \
+  quenlix_core >/dev/null
+AFL_QUIET=1 afl-clang-fast++ -std=c++20 -O2 -ffp-contract=off -Isrc fuzz/afl/tool_args_main.cpp \
   "$afl_build/libquenlix_core.a" -o "$afl_build/quenlix-sweep-args"
+AFL_QUIET=1 afl-clang-fast++ -std=c++20 -O2 -ffp-contract=off -Isrc -DQUENLIX_AFL_LAMMPS fuzz/afl/tool_args_main.cpp \
+  "$afl_build/libquenlix_core.a" -o "$afl_build/quenlix-lammps-args"
 
 afl_out=$(cd "$afl_build" && pwd)/findings
 rm -rf "$afl_out"
@@ -109,7 +113,7 @@ afl_campaign() {
 }
 root=$(pwd)
 afl_bin=$(cd "$afl_build" && pwd)
-afl_names=(quenlix_sequence quenlix_parameters export_sequence sweep_arguments)
+afl_names=(quenlix_sequence quenlix_parameters export_sequence sweep_arguments lammps_sequence lammps_arguments)
 afl_pids=()
 afl_campaign quenlix_sequence "$root/fuzz/corpus/read_sequence" 4096 \
   -- "$afl_bin/quenlix" @@ 300 100 2009 &
@@ -122,6 +126,12 @@ afl_campaign export_sequence "$root/fuzz/corpus/read_sequence" 1024 \
 afl_pids+=($!)
 afl_campaign sweep_arguments "$root/fuzz/afl/sweep_args" 512 \
   -- "$afl_bin/quenlix-sweep-args" &
+afl_pids+=($!)
+afl_campaign lammps_sequence "$root/fuzz/corpus/read_sequence" 1024 \
+  -- "$afl_bin/quenlix-lammps" -o out @@ 300 100 2009 &
+afl_pids+=($!)
+afl_campaign lammps_arguments "$root/fuzz/afl/lammps_args" 512 \
+  -- "$afl_bin/quenlix-lammps-args" &
 afl_pids+=($!)
 
 stat_of() { { sed -n "s/^$2 *: *//p" "$1" 2>/dev/null || true; } | tail -1; }

@@ -15,7 +15,7 @@ if ! command -v valgrind >/dev/null; then
   apt-get install -y valgrind >/dev/null
 fi
 [ -x "$build/quenlix" ] || cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j "${QUENLIX_JOBS:-4}" --target quenlix quenlix-export quenlix-sweep >/dev/null
+cmake --build "$build" -j "${QUENLIX_JOBS:-4}" --target quenlix quenlix-export quenlix-sweep quenlix-lammps >/dev/null
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -42,4 +42,5 @@ check quenlix_2007 "$root/$build/quenlix" seq 300 100 2007
 check quenlix_2009 "$root/$build/quenlix" seq 300 50 2009
 check quenlix-export "$root/$build/quenlix-export" -o exported seq
 check quenlix-sweep "$root/$build/quenlix-sweep" -f json -o grid.json -t 280:320:20 -s 0,100 seq 2009
+check quenlix-lammps "$root/$build/quenlix-lammps" -o lmp seq 300 100 2009
 exit "$status"

@@ -30,6 +30,7 @@ set(QUENLIX_TEST_SOURCES
   tests/files/allatom_placement_test.cpp
   tests/files/allatom_templates_test.cpp
   tests/files/number_format_test.cpp
+  tests/files/output_file_test.cpp
   tests/files/text_output_test.cpp
   tests/files/write_allatom_pdb_test.cpp
   tests/files/write_crd_test.cpp

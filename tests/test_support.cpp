@@ -131,6 +131,17 @@ bool file_exists(const std::string& path)
     return ::stat(path.c_str(), &st) == 0;
 }
 
+std::vector<std::string> hidden_files(const std::string& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir)) {
+        const std::string name = e.path().filename().string();
+        if (name[0] == '.')
+            names.push_back(name);
+    }
+    return names;
+}
+
 std::string source_dir() { return QUENLIX_SOURCE_DIR; }
 
 std::string test_data(const std::string& name) { return std::string(QUENLIX_TEST_DATA) + "/" + name; }

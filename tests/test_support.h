@@ -40,6 +40,8 @@ struct ScratchDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& contents);
 bool file_exists(const std::string& path);
+// The names in `dir` that start with a dot (the tools' temporary files).
+std::vector<std::string> hidden_files(const std::string& dir);
 
 // Fixed pseudo-random mixes of A, C, G and T, the same on every run: `nbp`
 // letters by the Park-Miller generator from `seed`, with a line break after

@@ -33,7 +33,6 @@ struct Slot {
 
 Slot registry[registry_slots];
 std::mutex registry_lock; // taking and freeing slots; never touched by the handler
-std::once_flag handlers_installed;
 
 constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -54,7 +53,8 @@ extern "C" void remove_temporaries_and_die(int signal_number)
 }
 
 // Only a signal left at its default action is taken over: one the caller
-// ignores stays ignored, one it handles stays its own.
+// ignores stays ignored, one it handles stays its own. Looked at for each
+// file, so that a signal set back to its default is taken again.
 void install_handlers()
 {
     for (int s : cleanup_signals) {
@@ -75,7 +75,7 @@ void install_handlers()
 // handler; -1 if the name is too long or no slot is free.
 int register_name(const std::string& name)
 {
-    std::call_once(handlers_installed, install_handlers);
+    install_handlers();
     if (name.size() >= name_room)
         return -1;
     std::lock_guard<std::mutex> lock(registry_lock);

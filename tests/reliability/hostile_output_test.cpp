@@ -39,17 +39,6 @@ std::string without_date(const std::string& out)
     return std::regex_replace(out, std::regex("Date and Time: [^\n]*\n"), "Date and Time: -\n");
 }
 
-std::vector<std::string> hidden_files(const std::string& dir)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(dir)) {
-        const std::string name = e.path().filename().string();
-        if (name[0] == '.')
-            names.push_back(name);
-    }
-    return names;
-}
-
 struct Tool {
     const char* name;
     std::vector<std::string> argv; // argv[0] is the binary
