@@ -139,6 +139,51 @@ TEST_F(SweepFixture, StructureFilesOnlyWhenAsked)
         EXPECT_TRUE(file_exists(dir.file(std::string("seq") + suffix))) << suffix;
 }
 
+// A structure file that cannot be written fails the sweep as its table
+// would: status 3, the file named (in quenlix's words), the table and the
+// other structure files written all the same; with frames as without.
+TEST_F(SweepFixture, StructureFileThatCannotBeWrittenFailsTheSweep)
+{
+    {
+        ScratchDir other;
+        write_file(other.file("seq"), read_file(dir.file("seq")));
+        write_file(other.file("coarse_grain.param"), read_file(dir.file("coarse_grain.param")));
+        ASSERT_EQ(run_quenlix_binary({"seq", "300", "100", "2007"}, other.path).status, 0);
+        write_file(dir.file("frame.crd"), read_file(other.file("seq.crd")));
+    }
+    const std::vector<std::string> suffixes{".crd", ".psf", ".pdb", ".allatom.pdb"};
+    for (const bool frames : {false, true}) {
+        std::vector<std::string> args{"--write-structures", "-o", "t.csv", "seq", "2007"};
+        if (frames)
+            args.insert(args.begin(), {"--coordinates", "frame.crd"});
+        const CommandResult whole = run_sweep_binary(args, dir.path);
+        ASSERT_EQ(whole.status, 0) << whole.err;
+        std::vector<std::string> expected;
+        for (const std::string& suffix : suffixes)
+            expected.push_back(read_file(dir.file("seq" + suffix)));
+        const std::string table = read_file(dir.file("t.csv"));
+        for (std::size_t faulty = 0; faulty < suffixes.size(); ++faulty) {
+            const std::string name = "seq" + suffixes[faulty];
+            SCOPED_TRACE(name + (frames ? ", with frames" : ""));
+            for (const std::string& suffix : suffixes)
+                std::filesystem::remove(dir.file("seq" + suffix));
+            std::filesystem::remove(dir.file("t.csv"));
+            std::filesystem::create_directory(dir.file(name));
+
+            const CommandResult r = run_sweep_binary(args, dir.path);
+            EXPECT_EQ(r.status, 3);
+            EXPECT_EQ(r.err, "Could not open " + name + " for writing!\n");
+            EXPECT_TRUE(read_file(dir.file("t.csv")) == table) << "the table differs";
+            for (std::size_t k = 0; k < suffixes.size(); ++k) {
+                if (k != faulty) {
+                    EXPECT_TRUE(read_file(dir.file("seq" + suffixes[k])) == expected[k]) << suffixes[k];
+                }
+            }
+            std::filesystem::remove(dir.file(name));
+        }
+    }
+}
+
 // Python's csv module reads the documented columns, the JSON parses, and
 // both carry the same doubles.
 TEST_F(SweepFixture, TablesReadBackInPython)
