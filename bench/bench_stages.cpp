@@ -44,7 +44,9 @@ int main(int argc, char** argv)
     }
     quenlix::RunState run;
     run.settings.filename = argv[1];
-    run.settings.solution = quenlix::solution_of(std::atof(argv[2]), std::atof(argv[3]) * 0.001, std::atoi(argv[4]));
+    run.settings.model_version = std::atoi(argv[4]);
+    run.settings.solution =
+        quenlix::solution_of(std::atof(argv[2]), std::atof(argv[3]) * 0.001, run.settings.model_version);
     run.settings.parfile = "coarse_grain.param";
 
     // Each stage's line is printed as soon as it ends, so a run that stops
@@ -68,12 +70,12 @@ int main(int argc, char** argv)
     // The set-up and the energy as quenlix runs them, which lets the built
     // model go once the set-up has taken it.
     t0 = clock_type::now();
-    run.settings.keep_structure = false;
-    quenlix::set_up_contacts(run);
+    const quenlix::SetUpNeeds needs{.keep_structure = false};
+    quenlix::set_up_contacts(run, needs);
     report("set-up and contacts", seconds_since(t0));
 
     t0 = clock_type::now();
-    quenlix::evaluate_set_up_energy(run);
+    quenlix::evaluate_set_up_energy(run, needs);
     report("energy", seconds_since(t0));
 
     std::printf("%-22s %10.3f\n", "total", total);

@@ -22,6 +22,7 @@ set(QUENLIX_CORE_SOURCES
   src/energy/bond_energy.cpp
   src/energy/build_nlist.cpp
   src/energy/energy_accounting.cpp
+  src/energy/evaluate_nonbonded.cpp
   src/energy/nonbonded_energy.cpp
   src/energy/nonbonded_native.cpp
   src/energy/solution.cpp

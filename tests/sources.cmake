@@ -70,6 +70,7 @@ set(QUENLIX_TEST_SOURCES
   tests/run/run_quenlix_test.cpp
   tests/run/user_warnings_test.cpp
   tests/sweep/evaluate_frame_test.cpp
+  tests/sweep/evaluate_frames_test.cpp
   tests/sweep/evaluate_sweep_test.cpp
   tests/sweep/parse_sweep_command_line_test.cpp
   tests/sweep/parse_value_list_test.cpp

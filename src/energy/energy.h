@@ -11,12 +11,9 @@
 
 namespace quenlix {
 
-struct BoxEnergy {
-    double e_total = 0;           // kJ/mol
-    double e_nonbonded = 0;       // kJ/mol
-    double e_bond = 0;            // kJ/mol
-    double e_bend = 0;            // kJ/mol
-    double e_torsion = 0;         // kJ/mol
+// The non-bonded terms, each summed over the pairs in list order.
+struct NonbondedSums {
+    double e_nonbonded = 0;       // kJ/mol, the total of the five below
     double e_electrostatic = 0;   // kJ/mol
     double e_stacking = 0;        // kJ/mol
     double e_excluded_volume = 0; // kJ/mol
@@ -24,13 +21,13 @@ struct BoxEnergy {
     double e_solvent = 0;         // kJ/mol
 };
 
-struct NonbondedSums {
-    double e_nonbonded = 0;
-    double e_electrostatic = 0;
-    double e_stacking = 0;
-    double e_excluded_volume = 0;
-    double e_base_pairing = 0;
-    double e_solvent = 0;
+// The energy record of the box: the non-bonded sums, the three bonded terms
+// and the total.
+struct BoxEnergy : NonbondedSums {
+    double e_total = 0;   // kJ/mol
+    double e_bond = 0;    // kJ/mol
+    double e_bend = 0;    // kJ/mol
+    double e_torsion = 0; // kJ/mol
 };
 
 // Every site's partners of higher index closer than `rlist` (Å), in
@@ -59,8 +56,8 @@ double bend_energy(std::span<const Bend> bends, std::span<const Atom> sites, dou
 double torsion_energy(std::span<const Torsion> torsions, std::span<const Atom> sites, double epsilon,
                       int model_version);
 
-// What the non-bonded terms read: the sites and their records, the
-// neighbour list, the pair table, the cut-off, the energy unit and the
+// What the pass over a neighbour list reads: the sites and their records,
+// the list, the pair table, the cut-off, the energy unit, the model and the
 // solution.
 struct NonbondedInputs {
     std::span<const Atom> sites;        // positions, types and residues
@@ -71,11 +68,12 @@ struct NonbondedInputs {
     std::span<const LjPair> ljset;      // ljset_size x ljset_size
     double rc2 = 0;                     // Å², square of the cut-off
     double epsilon = 0;                 // kJ/mol, the model's energy unit
-    Solution solution;                  // model, salt, dielectric constant and Debye length
+    int model_version = 0;              // 2007 or 2009
+    Solution solution;                  // salt, dielectric constant and Debye length
 };
 
-// The non-bonded inputs of the box's tables.
-NonbondedInputs nonbonded_inputs(const SystemState& sys, double epsilon, const Solution& solution);
+// The list pass's inputs of the box's tables.
+NonbondedInputs nonbonded_inputs(const SystemState& sys, double epsilon, int model_version, const Solution& solution);
 
 NonbondedSums nonbonded_energy(const NonbondedInputs& in);
 // The non-bonded terms under other solution conditions: the
@@ -141,52 +139,83 @@ NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solutio
 // nonbonded_solution_terms(pairs, conditions[c], fixed), bit for bit.
 void nonbonded_solution_terms(const SolutionPairs& pairs, std::span<const Solution> conditions,
                               const NonbondedSums& fixed, std::span<NonbondedSums> out);
-// What the non-bonded terms without a list read: the sites, at the positions
-// the contact table was found at or at others, their records, the contact
-// table, the pair table, the radii, the energy unit and the solution.
-struct NativeNonbondedInputs {
+// How the contact table is laid out, found once for every evaluation that
+// reads it.
+struct ContactShape {
+    bool by_trees = false;      // native_pass_applies: the native pass serves
+    bool in_pair_order = false; // contacts_in_pair_order, found only when the trees do not serve
+};
+ContactShape contact_shape(const ContactTables& contacts, const std::vector<HashBucket>& table,
+                           std::size_t site_count);
+
+// What the non-bonded sums read, whichever pass evaluates them: the sites, at
+// the positions the contact table was found at or at others, their records,
+// the contact table with its hash table and shape, the pair table, the
+// cut-off, the energy unit, the model, the solution and the neighbour list's
+// capacity.
+struct NonbondedSystem {
     std::span<const Atom> sites;
     std::span<const SiteParams> pott;
     std::span<const Residue> residue;
     std::span<const MolType> mol;
     const ContactTables& contacts;
-    std::span<const LjPair> ljset;      // ljset_size x ljset_size
-    double rc2 = 0;                     // Å², square of the cut-off
-    double rlist = 0;                   // Å, the neighbour-list radius
-    double epsilon = 0;                 // kJ/mol
+    const std::vector<HashBucket>& table; // the contact hash table a neighbour list looks up
+    ContactShape shape;
+    std::span<const LjPair> ljset;        // ljset_size x ljset_size
+    double rc2 = 0;                       // Å², square of the cut-off
+    double epsilon = 0;                   // kJ/mol
+    int model_version = 0;                // 2007 or 2009
     Solution solution;
-    Capacities capacities;              // the neighbour list's: fixed_neighbor_count
-    int threads = 1;                    // threads the sums may use; the result is that of one
-    bool list_solution_pairs = false;   // also list the pairs of the solution terms
+    Capacities capacities;                // the neighbour list's: fixed_neighbor_count
 };
 
-struct NativeNonbonded {
-    NonbondedSums sums;
-    SolutionPairs pairs; // with list_solution_pairs
+// The box's records and contact tables with the sites at `sites` (the box's
+// own or a frame's, in site order), under `solution`.
+NonbondedSystem nonbonded_system(const SystemState& sys, const ContactTables& contacts, std::span<const Atom> sites,
+                                 const ContactShape& shape, int model_version, const Solution& solution,
+                                 const Capacities& capacities);
+
+// What a caller needs besides the sums.
+struct NonbondedNeeds {
+    bool solution_pairs = false; // the pairs of the solution terms, as solution_pairs lists them
+    int threads = 1;             // threads the sums may use; the result is that of one
 };
+
+struct NonbondedResult {
+    NonbondedSums sums;
+    SolutionPairs pairs; // with needs.solution_pairs
+};
+
+// The neighbour list's check (status 5 under fixed capacities) and every
+// non-bonded term of the sites, with the pairs of the solution terms when
+// asked. A contact table the trees serve is evaluated by nonbonded_native
+// without a list; any other makes the neighbour list into `nlist` and takes
+// the pass over it. Both give the sums of build_nlist and nonbonded_energy,
+// bit for bit.
+NonbondedResult evaluate_nonbonded(const NonbondedSystem& in, const NonbondedNeeds& needs, NeighborList& nlist);
 
 // True when the contact table's entries are strictly in pair order, each
 // (first, second) with first < second < the site count: the shape the
 // contact set-up files, which nonbonded_native needs.
-bool native_pass_applies(const NativeNonbondedInputs& in);
-// The same for a table and the count of the sites it is read with.
 bool native_pass_applies(const ContactTables& contacts, std::size_t site_count);
 // The neighbour list's check and the non-bonded terms of build_nlist and
 // nonbonded_energy at these positions, bit for bit, with the list's failure
 // (status 5) where it has it, and, when asked, the pairs of solution_pairs;
 // without making the neighbour list. Needs native_pass_applies.
-NativeNonbonded nonbonded_native(const NativeNonbondedInputs& in);
+NonbondedResult nonbonded_native(const NonbondedSystem& in, const NonbondedNeeds& needs);
 
 // The six non-bonded fields of an energy record, out and back in.
-NonbondedSums nonbonded_part(const BoxEnergy& e);
-void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb);
+inline const NonbondedSums& nonbonded_part(const BoxEnergy& e) { return e; }
+inline void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb) { static_cast<NonbondedSums&>(e) = nb; }
 
 void reset_energy(BoxEnergy& e);
 // The three bonded terms of the box's tables into `e`.
 void compute_bonded_energy(const SystemState& sys, double epsilon, int model_version, BoxEnergy& e);
-// Every term of the box's tables into `e`: the bonded terms, then the
-// non-bonded ones, with the energy unit `epsilon` (kJ/mol) under `solution`.
-void compute_energy(const SystemState& sys, double epsilon, const Solution& solution, BoxEnergy& e);
+// Every term of the box's tables into `e`, over its neighbour list: the
+// bonded terms, then the non-bonded ones, with the energy unit `epsilon`
+// (kJ/mol) under `solution`.
+void compute_energy(const SystemState& sys, double epsilon, int model_version, const Solution& solution,
+                    BoxEnergy& e);
 void sum_energy(BoxEnergy& e);
 // The total of a record: the bonded terms, then the non-bonded sum.
 double total_energy(const BoxEnergy& e);

@@ -13,32 +13,11 @@ void compute_bonded_energy(const SystemState& sys, double epsilon, int model_ver
     e.e_torsion = torsion_energy(torsion_list(sys), sites, epsilon, model_version);
 }
 
-void compute_energy(const SystemState& sys, double epsilon, const Solution& solution, BoxEnergy& e)
+void compute_energy(const SystemState& sys, double epsilon, int model_version, const Solution& solution,
+                    BoxEnergy& e)
 {
-    compute_bonded_energy(sys, epsilon, solution.model_version, e);
-    set_nonbonded_part(e, nonbonded_energy(nonbonded_inputs(sys, epsilon, solution)));
-}
-
-NonbondedSums nonbonded_part(const BoxEnergy& e)
-{
-    NonbondedSums nb;
-    nb.e_nonbonded = e.e_nonbonded;
-    nb.e_electrostatic = e.e_electrostatic;
-    nb.e_stacking = e.e_stacking;
-    nb.e_excluded_volume = e.e_excluded_volume;
-    nb.e_base_pairing = e.e_base_pairing;
-    nb.e_solvent = e.e_solvent;
-    return nb;
-}
-
-void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb)
-{
-    e.e_nonbonded = nb.e_nonbonded;
-    e.e_electrostatic = nb.e_electrostatic;
-    e.e_stacking = nb.e_stacking;
-    e.e_excluded_volume = nb.e_excluded_volume;
-    e.e_base_pairing = nb.e_base_pairing;
-    e.e_solvent = nb.e_solvent;
+    compute_bonded_energy(sys, epsilon, model_version, e);
+    set_nonbonded_part(e, nonbonded_energy(nonbonded_inputs(sys, epsilon, model_version, solution)));
 }
 
 double total_energy(const BoxEnergy& e)

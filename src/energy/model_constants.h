@@ -10,6 +10,9 @@ namespace quenlix {
 // charge squared, Avogadro's number, J to kJ, multiplied in this order.
 inline constexpr double coulomb_factor = 8.987551789e19 * 1.602176462e-19 * 1.602176462e-19 * 6.022045e23 * 0.001;
 
+inline constexpr double nonbonded_cutoff = 50.0;      // Å, every non-bonded term is zero beyond it
+inline constexpr double neighbour_list_radius = 52.0; // Å, the partners a neighbour list holds
+
 inline constexpr double sigma2_at = 8.41116004;              // Å², adenine-thymine pairing (2.9002 Å)
 inline constexpr double sigma2_gc = 8.23345636;              // Å², guanine-cytosine pairing (2.8694 Å)
 inline constexpr double sigma2_contact = 0.7937005259840997; // Å², 2^(-1/3): mismatched bases repel within 1 Å

@@ -31,7 +31,7 @@ NonbondedSums nonbonded_pass(const NonbondedInputs& in)
     const NeighborList& nl = in.nlist;
     const int nsite = int(atom.size());
     const double rc2 = in.rc2;
-    const PairConstants pc = pair_constants(in.epsilon, cond, rc2);
+    const PairConstants pc = pair_constants(in.epsilon, in.model_version, cond, rc2);
 
     double stack = 0, shift = 0, bp = 0, exvol = 0, elec = 0, solv = 0;
     std::size_t native = 0; // next entry of nl.sig
@@ -109,7 +109,7 @@ void collect_solution_pairs(const NonbondedInputs& in, SolutionPairs& out)
     const NeighborList& nl = in.nlist;
     const int nsite = int(atom.size());
     const double rc2 = in.rc2;
-    const bool model_2009 = in.solution.model_version == 2009;
+    const bool model_2009 = in.model_version == 2009;
 
     for (int j = 0; j + 1 < nsite; ++j) {
         const Atom& aj = atom[std::size_t(j)];
@@ -143,7 +143,7 @@ void collect_solution_pairs(const NonbondedInputs& in, SolutionPairs& out)
 
 } // namespace
 
-NonbondedInputs nonbonded_inputs(const SystemState& sys, double epsilon, const Solution& solution)
+NonbondedInputs nonbonded_inputs(const SystemState& sys, double epsilon, int model_version, const Solution& solution)
 {
     return NonbondedInputs{.sites = site_list(sys),
                            .pott = sys.pott,
@@ -153,6 +153,7 @@ NonbondedInputs nonbonded_inputs(const SystemState& sys, double epsilon, const S
                            .ljset = sys.ljset,
                            .rc2 = sys.box.rc2,
                            .epsilon = epsilon,
+                           .model_version = model_version,
                            .solution = solution};
 }
 
@@ -161,7 +162,7 @@ NonbondedSums nonbonded_energy(const NonbondedInputs& in) { return nonbonded_pas
 SolutionPairs solution_pairs(const NonbondedInputs& in)
 {
     SolutionPairs pairs;
-    pairs.model_version = in.solution.model_version;
+    pairs.model_version = in.model_version;
     pairs.epsilon = in.epsilon;
     try {
         collect_solution_pairs(in, pairs);

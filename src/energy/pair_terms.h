@@ -29,18 +29,18 @@ struct PairConstants {
     bool model_2009 = false;
 };
 
-inline PairConstants pair_constants(double epsilon, const Solution& cond, double rc2)
+inline PairConstants pair_constants(double epsilon, int model_version, const Solution& cond, double rc2)
 {
     PairConstants c;
     c.eps = epsilon;
-    c.eps_at = pairing_epsilon_at(epsilon, cond.model_version);
-    c.eps_gc = pairing_epsilon_gc(epsilon, cond.model_version);
-    c.eps_sol = solvent_epsilon(cond.model_version, epsilon);
-    c.fsalt = salt_factor(cond.model_version, cond.salt_molar);
+    c.eps_at = pairing_epsilon_at(epsilon, model_version);
+    c.eps_gc = pairing_epsilon_gc(epsilon, model_version);
+    c.eps_sol = solvent_epsilon(model_version, epsilon);
+    c.fsalt = salt_factor(model_version, cond.salt_molar);
     c.inv_rc2 = 1.0 / rc2;
     c.kappa = 1.0 / cond.debye_length;
     c.dielectric = cond.dielectric;
-    c.model_2009 = cond.model_version == 2009;
+    c.model_2009 = model_version == 2009;
     return c;
 }
 

@@ -16,7 +16,6 @@ Solution solution_of(double temperature, double salt_molar, int model_version)
     Solution s;
     s.temperature = temperature;
     s.salt_molar = salt_molar;
-    s.model_version = model_version;
     const double t = temperature;
     const double c = salt_molar;
     s.kT = t * 8.31440869379 * 0.001; // gas constant in J/(mol K), to kJ/mol

@@ -1,5 +1,5 @@
-// The solution a duplex sits in: temperature, salt and model version, and the
-// constants the energy terms take from them.
+// The solution a duplex sits in, one condition of a run: temperature and
+// salt, and the constants the model's energy terms take from them.
 #pragma once
 
 namespace quenlix {
@@ -7,14 +7,14 @@ namespace quenlix {
 struct Solution {
     double temperature = 0;  // K
     double salt_molar = 0;   // mol/L
-    int model_version = 0;   // 2007 or 2009
     double kT = 0;           // kJ/mol
     double dielectric = 0;   // relative permittivity
     double debye_length = 0; // Å
 };
 
-// The solution of `temperature` (K) and `salt_molar` (mol/L) under model
-// `model_version`, with kT, the dielectric constant and the Debye length.
+// The solution of `temperature` (K) and `salt_molar` (mol/L) with kT, and the
+// dielectric constant and the Debye length as model `model_version` (2007 or
+// 2009) has them.
 Solution solution_of(double temperature, double salt_molar, int model_version);
 
 // What keeps a solution from having physical constants, tested in this order:

@@ -127,12 +127,12 @@ std::string lammps_help_text();
 // would keep its electrostatics, a site type without a LAMMPS type or one
 // without a positive mass.
 LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
-                          const Solution& solution);
+                          int model_version, const Solution& solution);
 // map_to_lammps, letting the system's bonded lists and the contact table go
 // as it is done with each (they are left empty): the model and those tables
 // are never held whole at once.
 LammpsModel map_to_lammps_taking(const Parameters& params, SystemState& sys, ContactTables& contacts,
-                                 const Solution& solution);
+                                 int model_version, const Solution& solution);
 
 // The data file and the native-pair list, each into the sink it is handed,
 // and each as one string (the whole file in memory). The input script is

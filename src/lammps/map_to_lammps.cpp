@@ -178,15 +178,15 @@ double shorter_strand(const BoxView& box)
     return double(shortest);
 }
 
-void map_type_pairs(const BoxView& box, const Solution& solution, LammpsModel& m)
+void map_type_pairs(const BoxView& box, int model_version, const Solution& solution, LammpsModel& m)
 {
-    const bool model_2009 = solution.model_version == 2009;
+    const bool model_2009 = model_version == 2009;
     const double eps = box.epsilon;
     std::array<bool, lammps_type_count + 1> charged{};
     for (const LammpsSite& s : m.site)
         if (s.charge != 0.0)
             charged[std::size_t(s.type)] = true;
-    const double solvent_d0 = solvent_depth(eps, solution.model_version, solution.salt_molar, shorter_strand(box));
+    const double solvent_d0 = solvent_depth(eps, model_version, solution.salt_molar, shorter_strand(box));
 
     for (int ti = 1; ti <= lammps_type_count; ++ti) {
         for (int tj = ti; tj <= lammps_type_count; ++tj) {
@@ -204,12 +204,12 @@ void map_type_pairs(const BoxView& box, const Solution& solution, LammpsModel& m
             switch (p.kind) {
             case contact_pair_at:
                 out.pairing = true;
-                out.pair_e0 = 4.0 * pairing_epsilon_at(eps, solution.model_version) * kj_to_kcal;
+                out.pair_e0 = 4.0 * pairing_epsilon_at(eps, model_version) * kj_to_kcal;
                 out.pair_r0 = std::sqrt(sigma2_at);
                 break;
             case contact_pair_gc:
                 out.pairing = true;
-                out.pair_e0 = 4.0 * pairing_epsilon_gc(eps, solution.model_version) * kj_to_kcal;
+                out.pair_e0 = 4.0 * pairing_epsilon_gc(eps, model_version) * kj_to_kcal;
                 out.pair_r0 = std::sqrt(sigma2_gc);
                 break;
             case contact_mismatch:
@@ -258,11 +258,11 @@ struct SpentTables {
 };
 
 LammpsModel map_in_order(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
-                         const Solution& solution, SpentTables spent)
+                         int model_version, const Solution& solution, SpentTables spent)
 {
     const BoxView box = box_view(sys, contacts);
     LammpsModel m;
-    m.model_version = solution.model_version;
+    m.model_version = model_version;
     m.temperature = solution.temperature;
     m.cutoff = std::sqrt(box.rc2);
     m.kappa = 1.0 / solution.debye_length;
@@ -276,30 +276,30 @@ LammpsModel map_in_order(const Parameters& params, const SystemState& sys, const
     map_bonds(box, m);
     if (spent.sys != nullptr)
         let_go(spent.sys->bond);
-    map_angles(box, solution.model_version, m);
+    map_angles(box, model_version, m);
     if (spent.sys != nullptr)
         let_go(spent.sys->bend);
-    map_dihedrals(box, solution.model_version, m);
+    map_dihedrals(box, model_version, m);
     if (spent.sys != nullptr) {
         let_go(spent.sys->tors);
         let_go(spent.sys->torsion_terms);
     }
-    map_type_pairs(box, solution, m);
+    map_type_pairs(box, model_version, solution, m);
     return m;
 }
 
 } // namespace
 
 LammpsModel map_to_lammps(const Parameters& params, const SystemState& sys, const ContactTables& contacts,
-                          const Solution& solution)
+                          int model_version, const Solution& solution)
 {
-    return map_in_order(params, sys, contacts, solution, SpentTables{});
+    return map_in_order(params, sys, contacts, model_version, solution, SpentTables{});
 }
 
 LammpsModel map_to_lammps_taking(const Parameters& params, SystemState& sys, ContactTables& contacts,
-                                 const Solution& solution)
+                                 int model_version, const Solution& solution)
 {
-    return map_in_order(params, sys, contacts, solution, SpentTables{&sys, &contacts});
+    return map_in_order(params, sys, contacts, model_version, solution, SpentTables{&sys, &contacts});
 }
 
 } // namespace quenlix

@@ -48,17 +48,13 @@ int lammps(int argc, char** argv, const char* version)
     const LammpsOptions& o = command.options;
 
     RunState run;
-    RunSettings& s = run.settings;
-    s.filename = o.seqfile;
-    s.parfile = o.parfile;
-    s.capacities = unlimited_capacities;
-    // The mapping reads the system's own sites and lists, and the contact
-    // table in its order: neither the built model nor the hash table is
-    // needed once the set-up has them.
-    s.keep_structure = false;
-    s.contact_lookups = false;
     // mmol/L to mol/L, as quenlix converts it
-    s.solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version);
+    run.settings = RunSettings{.filename = o.seqfile,
+                               .parfile = o.parfile,
+                               .model_version = o.model_version,
+                               .solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version),
+                               .capacities = unlimited_capacities};
+    const RunSettings& s = run.settings;
     const std::string problem = condition_problem(s.solution);
     if (!problem.empty()) {
         std::fprintf(stderr, "quenlix-lammps: refused condition temperature %s K, salt %s mM: %s\n",
@@ -77,9 +73,11 @@ int lammps(int argc, char** argv, const char* version)
         hint_installed_parameters("quenlix-lammps", s.parfile);
     // The mapping reads the system and the contact table, never the
     // neighbour list, which is not made; the run's tables go before the
-    // files are written.
-    set_up_contacts(run);
-    LammpsModel model = map_to_lammps_taking(run.params, run.sys, run.contacts, s.solution);
+    // files are written. It reads the system's own sites and lists, and the
+    // contact table in its order: neither the built model nor the hash table
+    // is needed once the set-up has them.
+    set_up_contacts(run, SetUpNeeds{.keep_structure = false, .contact_lookups = false});
+    LammpsModel model = map_to_lammps_taking(run.params, run.sys, run.contacts, s.model_version, s.solution);
     model.title = title_of(o, run.built.nbp, version);
     run = RunState{};
 

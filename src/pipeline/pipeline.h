@@ -23,30 +23,46 @@ void build_structure(RunState& run);
 // became of the others; false if any of them was not written.
 bool build_and_write(RunState& run);
 
-// Everything after the build up to the neighbour list: rcut and rlist, the
-// energy record, the parameter file, the system, the contact hash table and
-// the native contacts, under run.settings.capacities; without
-// run.settings.keep_structure the built model's bonded lists go once the
-// system has its own, its sites once the native positions are taken.
-void set_up_contacts(RunState& run);
-// Its two parts: rcut and rlist, the energy record, the parameter file, the
-// system and the contact hash table; and the native contacts. Without
-// keep_structure the system takes the built model as it goes
-// (setup_system_taking), the torsions' records are made after the
-// contacts, when the built torsion list goes too, and the contact table, in
-// pair order, is not filed in the hash table.
-void set_up_system(RunState& run);
-void set_up_native_contacts(RunState& run);
+// What a driver asks of the set-up and the evaluation besides its settings.
+struct SetUpNeeds {
+    // The built model's sites and bonded lists stay for the whole run;
+    // without, a driver that has written its structure files and evaluates
+    // the native duplex alone lets the model go as the set-up takes it (only
+    // the sequence and the counts stay).
+    bool keep_structure = true;
+    // The evaluation lists the pairs of the solution terms (the sweep's).
+    bool list_solution_pairs = false;
+    // The contact table is filed in the hash table, for neighbour lists at
+    // other positions that look its entries up; without, they merge with it
+    // (its order is checked), and the buckets are only counted.
+    bool contact_lookups = true;
+    // Threads the set-up's stages may use; 0: thread_count().
+    int threads = 0;
+};
+
+// Everything after the build up to the neighbour list: the energy record,
+// the parameter file, the system, the contact hash table and the native
+// contacts, under run.settings.capacities; without needs.keep_structure the
+// built model's bonded lists go once the system has its own, its sites once
+// the native positions are taken.
+void set_up_contacts(RunState& run, const SetUpNeeds& needs = {});
+// Its two parts: the energy record, the parameter file, the system and the
+// contact hash table; and the native contacts. Without keep_structure the
+// system takes the built model as it goes (setup_system_taking), the
+// torsions' records are made after the contacts, when the built torsion list
+// goes too, and the contact table, in pair order, is not filed in the hash
+// table.
+void set_up_system(RunState& run, const SetUpNeeds& needs = {});
+void set_up_native_contacts(RunState& run, const SetUpNeeds& needs = {});
 // set_up_contacts, then the neighbour list.
 void set_up_energy(RunState& run);
-// After set_up_contacts, the energy terms and their total: those of
-// set_up_energy and compute_energy, found without the neighbour list (it is
-// made only for a contact table of another shape than the set-up's); with
-// run.settings.list_solution_pairs the pairs of the solution terms go to
-// run.solution_pairs.
-void evaluate_set_up_energy(RunState& run);
+// After set_up_contacts, the energy terms and their total, by
+// evaluate_nonbonded (the neighbour list is made only for a contact table of
+// another shape than the set-up's); with needs.list_solution_pairs the pairs
+// of the solution terms go to run.solution_pairs.
+void evaluate_set_up_energy(RunState& run, const SetUpNeeds& needs = {});
 // set_up_contacts, then evaluate_set_up_energy; nbfix_prop is released after them.
-void set_up_and_evaluate_energy(RunState& run);
+void set_up_and_evaluate_energy(RunState& run, const SetUpNeeds& needs = {});
 
 // What makes a temperature (K) or a salt (mM) look given in another unit, or
 // "" if nothing does: a temperature below 200 K or above 500 K, a salt above

@@ -1,5 +1,6 @@
 // The run sequence: the build of the duplex, its structure files, and the
 // set-up and evaluation of its energy.
+#include <span>
 #include <string>
 #include <utility>
 
@@ -8,6 +9,7 @@
 #include "files/files.h"
 #include "contacts/contacts.h"
 #include "energy/energy.h"
+#include "energy/model_constants.h"
 #include "forcefield/forcefield.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/run_state.h"
@@ -16,7 +18,7 @@ namespace quenlix {
 
 namespace {
 
-int set_up_threads(const RunSettings& settings) { return settings.threads > 0 ? settings.threads : thread_count(); }
+int set_up_threads(const SetUpNeeds& needs) { return needs.threads > 0 ? needs.threads : thread_count(); }
 
 } // namespace
 
@@ -43,31 +45,29 @@ bool build_and_write(RunState& run)
     return write_structure_files(run.built, run.settings.filename, thread_count());
 }
 
-void set_up_system(RunState& run)
+void set_up_system(RunState& run, const SetUpNeeds& needs)
 {
-    RunSettings& settings = run.settings;
-    settings.rcut = 50.0;
-    settings.rlist = 52.0;
+    const RunSettings& settings = run.settings;
     reset_energy(run.energy);
     run.params = read_parameters(settings.parfile);
     // A driver that keeps no structure lets the built model go as the system
     // takes it (the torsions' records wait for their phases).
-    const int threads = set_up_threads(settings);
-    if (settings.keep_structure)
-        setup_system(run.built, run.params, settings.rcut, run.sys, threads);
+    const int threads = set_up_threads(needs);
+    if (needs.keep_structure)
+        setup_system(run.built, run.params, nonbonded_cutoff, run.sys, threads);
     else
-        setup_system_taking(run.built, run.params, settings.rcut, run.sys, threads);
+        setup_system_taking(run.built, run.params, nonbonded_cutoff, run.sys, threads);
     setlj(run.sys.table);
 }
 
-void set_up_native_contacts(RunState& run)
+void set_up_native_contacts(RunState& run, const SetUpNeeds& needs)
 {
     const RunSettings& settings = run.settings;
-    const int threads = set_up_threads(settings);
-    if (settings.keep_structure) {
+    const int threads = set_up_threads(needs);
+    if (needs.keep_structure) {
         const NativePositions r = native_positions(run.built, run.built.nsite, run.sys.box.nsite);
-        setup_golik(r, run.built.nbp, run.built.nsite, settings.solution.model_version, run.params, run.sys,
-                    run.contacts, settings.capacities, threads, settings.contact_lookups);
+        setup_golik(r, run.built.nbp, run.built.nsite, settings.model_version, run.params, run.sys, run.contacts,
+                    settings.capacities, threads, needs.contact_lookups);
         return;
     }
     // The built sites are gone: the box holds them as the native positions.
@@ -76,78 +76,58 @@ void set_up_native_contacts(RunState& run)
     // order, is for the native passes alone, which merge with it: it is not
     // filed in the hash table.
     const NativePositions r = native_positions_of_box(site_list(run.sys));
-    setup_golik(r, run.built.nbp, run.built.nsite, settings.solution.model_version, run.params, run.sys,
-                run.contacts, settings.capacities, threads, false);
+    setup_golik(r, run.built.nbp, run.built.nsite, settings.model_version, run.params, run.sys, run.contacts,
+                settings.capacities, threads, false);
     assign_torsions(run.built, run.params, run.sys);
     release_topology(run.built);
     set_torsion_phases(r, {run.sys.tors.data(), torsion_list(run.sys).size()}, threads);
 }
 
-void set_up_contacts(RunState& run)
+void set_up_contacts(RunState& run, const SetUpNeeds& needs)
 {
-    set_up_system(run);
-    set_up_native_contacts(run);
+    set_up_system(run, needs);
+    set_up_native_contacts(run, needs);
 }
 
 void set_up_energy(RunState& run)
 {
     set_up_contacts(run);
-    const RunSettings& settings = run.settings;
-    build_nlist(site_list(run.sys), run.contacts, run.sys.table, settings.rlist, run.sys.nlist, settings.capacities);
+    build_nlist(site_list(run.sys), run.contacts, run.sys.table, neighbour_list_radius, run.sys.nlist,
+                run.settings.capacities);
 }
 
-// At the native positions the neighbour list's check and every non-bonded
-// term come from the native passes, without the list; a contact table of
-// another shape takes the list.
-void evaluate_set_up_energy(RunState& run)
+void evaluate_set_up_energy(RunState& run, const SetUpNeeds& needs)
 {
     const RunSettings& settings = run.settings;
     const SystemState& sys = run.sys;
-    const double epsilon = run.contacts.golik.epsilon;
-    const NativeNonbondedInputs in{.sites = site_list(sys),
-                                   .pott = sys.pott,
-                                   .residue = sys.residue,
-                                   .mol = sys.mol,
-                                   .contacts = run.contacts,
-                                   .ljset = sys.ljset,
-                                   .rc2 = sys.box.rc2,
-                                   .rlist = settings.rlist,
-                                   .epsilon = epsilon,
-                                   .solution = settings.solution,
-                                   .capacities = settings.capacities,
-                                   .threads = set_up_threads(settings),
-                                   .list_solution_pairs = settings.list_solution_pairs};
-    if (native_pass_applies(in)) {
-        // The bonded terms read only the box's lists and positions: they are
-        // summed beside the non-bonded ones.
-        auto bonded = [&sys, epsilon, &settings, &energy = run.energy] {
-            compute_bonded_energy(sys, epsilon, settings.solution.model_version, energy);
-        };
-        NativeNonbonded nb;
-        if (in.threads > 1) {
-            BackgroundTask bonded_terms(bonded);
-            nb = nonbonded_native(in);
-            bonded_terms.join();
-        } else {
-            nb = nonbonded_native(in);
-            bonded();
-        }
-        set_nonbonded_part(run.energy, nb.sums);
-        run.solution_pairs = std::move(nb.pairs);
+    const std::span<const Atom> sites = site_list(sys);
+    const NonbondedSystem in =
+        nonbonded_system(sys, run.contacts, sites, contact_shape(run.contacts, sys.table, sites.size()),
+                         settings.model_version, settings.solution, settings.capacities);
+    const NonbondedNeeds wanted{.solution_pairs = needs.list_solution_pairs, .threads = set_up_threads(needs)};
+    // The bonded terms read only the box's lists and positions: they are
+    // summed beside the non-bonded ones.
+    auto bonded = [&sys, epsilon = in.epsilon, model = settings.model_version, &energy = run.energy] {
+        compute_bonded_energy(sys, epsilon, model, energy);
+    };
+    NonbondedResult nb;
+    if (wanted.threads > 1) {
+        BackgroundTask bonded_terms(bonded);
+        nb = evaluate_nonbonded(in, wanted, run.sys.nlist);
+        bonded_terms.join();
     } else {
-        build_nlist(site_list(run.sys), run.contacts, run.sys.table, settings.rlist, run.sys.nlist,
-                    settings.capacities);
-        compute_energy(sys, epsilon, settings.solution, run.energy);
-        if (settings.list_solution_pairs)
-            run.solution_pairs = solution_pairs(nonbonded_inputs(sys, epsilon, settings.solution));
+        nb = evaluate_nonbonded(in, wanted, run.sys.nlist);
+        bonded();
     }
+    set_nonbonded_part(run.energy, nb.sums);
+    run.solution_pairs = std::move(nb.pairs);
     sum_energy(run.energy);
 }
 
-void set_up_and_evaluate_energy(RunState& run)
+void set_up_and_evaluate_energy(RunState& run, const SetUpNeeds& needs)
 {
-    set_up_contacts(run);
-    evaluate_set_up_energy(run);
+    set_up_contacts(run, needs);
+    evaluate_set_up_energy(run, needs);
 
     run.params.nbfix_prop.clear();
     run.params.nbfix_prop.shrink_to_fit();

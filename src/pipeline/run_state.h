@@ -17,7 +17,7 @@ struct RunState {
     SystemState sys;
     ContactTables contacts;
     BoxEnergy energy;
-    SolutionPairs solution_pairs; // with settings.list_solution_pairs
+    SolutionPairs solution_pairs; // when the evaluation is asked to list them
 };
 
 } // namespace quenlix

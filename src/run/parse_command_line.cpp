@@ -91,6 +91,7 @@ void parse_command_line(RunState& run, int argc, char** argv)
     s.filename = argv[1];
     s.parfile = "coarse_grain.param";
     // mmol/L as given, mol/L from here on
+    s.model_version = model_version;
     s.solution = solution_of(temperature, salt_mM * 0.001, model_version);
     if (solution_fault(s.solution) != SolutionFault::none)
         usage(program);

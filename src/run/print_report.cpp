@@ -52,7 +52,7 @@ std::string report_text(const RunState& run, const std::string& date)
     const BoxEnergy& e = run.energy;
     const std::string& base = run.built.sequence.base;
     const int nbp = run.built.nbp;
-    const bool model_2007 = set.solution.model_version == 2007;
+    const bool model_2007 = set.model_version == 2007;
 
     std::string out;
     out += "\n";
@@ -69,7 +69,7 @@ std::string report_text(const RunState& run, const std::string& date)
         out += base[std::size_t(j)];
     }
     out += "\n\n";
-    appendf(out, "Model used: %d\n", set.solution.model_version);
+    appendf(out, "Model used: %d\n", set.model_version);
     appendf(out, "Temperature:            %12.5f K\n", set.solution.temperature);
     appendf(out, "Salt concentration:     %12.5f M\n", set.solution.salt_molar);
     appendf(out, "Bond energy:            %12.5f kJ/mol\n", e.e_bond);

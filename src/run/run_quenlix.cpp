@@ -50,7 +50,7 @@ bool write_beside_set_up(RunState& run, int threads)
     // The thread that writes is the run's slowest part: its formatting
     // threads keep cores of their own, the set-up has the others.
     const int writing = std::min(threads / 2, 6);
-    run.settings.threads = std::max(threads - writing - 1, 1);
+    const SetUpNeeds needs{.keep_structure = false, .threads = std::max(threads - writing - 1, 1)};
     bool site_files = false, allatom_file = false;
     Latch sites_written;
     BackgroundTask writer([&run, &base, writing, &site_files, &allatom_file, &sites_written] {
@@ -66,8 +66,7 @@ bool write_beside_set_up(RunState& run, int threads)
     std::exception_ptr failed;
     sites_written.wait();
     try {
-        run.settings.keep_structure = false;
-        set_up_and_evaluate_energy(run);
+        set_up_and_evaluate_energy(run, needs);
     } catch (...) {
         failed = std::current_exception();
     }
@@ -91,8 +90,7 @@ bool run_stages(RunState& run, int argc, char** argv)
         written = write_structure_files(run.built, run.settings.filename, threads);
         note_long_run(run);
         // The files are written: the set-up may let the built sites and lists go.
-        run.settings.keep_structure = false;
-        set_up_and_evaluate_energy(run);
+        set_up_and_evaluate_energy(run, SetUpNeeds{.keep_structure = false});
     }
     print_report(run);
     return written;

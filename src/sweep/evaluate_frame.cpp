@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <span>
-#include <utility>
 #include <vector>
 
 #include "energy/energy.h"
@@ -30,60 +29,27 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
         work.sites[s].z = frame.site[s].z;
     }
     const std::span<const Atom> sites = work.sites;
-    const double eps = native.contacts.golik.epsilon;
-    // The non-bonded sums gather their pairs by site trees of the frame's
-    // positions, as a neighbour list of the frame would list them, tagged
-    // from the contact table; a table of another shape takes the list.
+    // The non-bonded sums gather their pairs as a neighbour list of the
+    // frame's positions would list them, tagged from the contact table.
     // Under further conditions only the two terms built on the solution are
     // evaluated again, over the pairs that carry them.
-    const NativeNonbondedInputs tree_in{.sites = sites,
-                                        .pott = sys.pott,
-                                        .residue = sys.residue,
-                                        .mol = sys.mol,
-                                        .contacts = native.contacts,
-                                        .ljset = sys.ljset,
-                                        .rc2 = sys.box.rc2,
-                                        .rlist = native.rlist,
-                                        .epsilon = eps,
-                                        .solution = conditions.front().solution,
-                                        .capacities = native.capacities,
-                                        .threads = 1,
-                                        .list_solution_pairs = conditions.size() > 1};
-    NonbondedSums full;
-    SolutionPairs pairs;
-    if (native.by_trees) {
-        NativeNonbonded nb = nonbonded_native(tree_in);
-        full = nb.sums;
-        pairs = std::move(nb.pairs);
-    } else {
-        build_nlist(sites, native.contacts, sys.table, native.rlist, work.nlist, native.capacities,
-                    native.in_pair_order);
-        const NonbondedInputs list_in{.sites = sites,
-                                      .pott = sys.pott,
-                                      .residue = sys.residue,
-                                      .mol = sys.mol,
-                                      .nlist = work.nlist,
-                                      .ljset = sys.ljset,
-                                      .rc2 = sys.box.rc2,
-                                      .epsilon = eps,
-                                      .solution = tree_in.solution};
-        full = nonbonded_energy(list_in);
-        if (conditions.size() > 1)
-            pairs = solution_pairs(list_in);
-    }
+    const NonbondedSystem in = nonbonded_system(sys, native.contacts, sites, native.shape, native.model_version,
+                                                conditions.front().solution, native.capacities);
+    const NonbondedResult full =
+        evaluate_nonbonded(in, NonbondedNeeds{.solution_pairs = conditions.size() > 1, .threads = 1}, work.nlist);
 
-    const int model = conditions.front().solution.model_version;
     BoxEnergy bonded;
-    bonded.e_bond = bond_energy(bond_list(sys), sites, eps);
-    bonded.e_bend = bend_energy(bend_list(sys), sites, eps, model);
-    bonded.e_torsion = torsion_energy(torsion_list(sys), sites, eps, model);
+    bonded.e_bond = bond_energy(bond_list(sys), sites, in.epsilon);
+    bonded.e_bend = bend_energy(bend_list(sys), sites, in.epsilon, native.model_version);
+    bonded.e_torsion = torsion_energy(torsion_list(sys), sites, in.epsilon, native.model_version);
 
     rows.reserve(conditions.size());
     for (std::size_t c = 0; c < conditions.size(); ++c) {
         SweepRow row = conditions[c];
         row.frame = frame.number;
         row.energy = bonded;
-        set_nonbonded_part(row.energy, c == 0 ? full : nonbonded_solution_terms(pairs, row.solution, full));
+        set_nonbonded_part(row.energy,
+                           c == 0 ? full.sums : nonbonded_solution_terms(full.pairs, row.solution, full.sums));
         row.energy.e_total = total_energy(row.energy);
         rows.push_back(row);
     }

@@ -174,14 +174,18 @@ int threads_within_budget(int threads, int nsite, bool by_trees)
 
 } // namespace
 
+int frame_threads(const NativeState& native, int threads)
+{
+    return threads_within_budget(threads, native.sys.box.nsite, native.shape.by_trees);
+}
+
 std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options,
                                       const std::vector<SweepRow>& conditions, int threads)
 {
     // Each frame has its own list; the set-up's is not needed any more.
     run.sys.nlist = NeighborList{};
-    NativeState native{run.sys, run.contacts, run.settings.rlist, run.settings.capacities,
-                       contacts_in_pair_order(run.contacts, run.sys.table)};
-    native.by_trees = native_pass_applies(run.contacts, site_list(run.sys).size());
+    const NativeState native{run.sys, run.contacts, run.settings.model_version, run.settings.capacities,
+                             contact_shape(run.contacts, run.sys.table, site_list(run.sys).size())};
 
     FrameReader reader =
         reading([&] { return open_frames(options.coordinates, options.coordinates_format, run.built.nbp); });
@@ -189,7 +193,7 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
     std::vector<SweepRow> frame_rows;
     std::deque<std::unique_ptr<FrameTask>> tasks;
     std::exception_ptr read_error;
-    threads = threads_within_budget(threads, run.sys.box.nsite, native.in_pair_order);
+    threads = frame_threads(native, threads);
     if (threads > 1 && evaluate_in_threads(reader, native, conditions, threads, tasks, read_error)) {
         // As a serial run: every frame before the first failure, then that failure.
         for (const std::unique_ptr<FrameTask>& task : tasks) {

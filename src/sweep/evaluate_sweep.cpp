@@ -8,7 +8,6 @@
 
 #include "core/threads.h"
 #include "energy/energy.h"
-#include "pipeline/run_state.h"
 #include "sweep/sweep.h"
 
 namespace quenlix {
@@ -32,19 +31,12 @@ void show(std::size_t done, std::size_t total)
 // Each row depends only on its condition, so rows are evaluated side by side
 // in blocks; the progress line is kept on the calling thread, row by row in
 // order, so that it says what a serial sweep says.
-void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress)
+void evaluate_sweep(const BoxEnergy& full, SolutionPairs& pairs, std::vector<SweepRow>& rows, bool show_progress)
 {
     // The full evaluation of the set-up supplies every term that the
-    // solution does not change.
-    const BoxEnergy& full = run.energy;
-    const NonbondedSums fixed = nonbonded_part(full);
-    // Only the pairs that carry a solution-dependent term are visited per
-    // condition: those the set-up listed, or those of its neighbour list.
-    SolutionPairs listed =
-        run.settings.list_solution_pairs
-            ? SolutionPairs{}
-            : solution_pairs(nonbonded_inputs(run.sys, run.contacts.golik.epsilon, run.settings.solution));
-    SolutionPairs& pairs = run.settings.list_solution_pairs ? run.solution_pairs : listed;
+    // solution does not change; only the pairs that carry a
+    // solution-dependent term are visited per condition.
+    const NonbondedSums& fixed = nonbonded_part(full);
     // Every condition takes an exponential per distinct charged pair.
     if (rows.size() > 1)
         index_charged_pairs(pairs);

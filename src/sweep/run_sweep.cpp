@@ -132,7 +132,7 @@ int sweep(int argc, char** argv, const char* version)
             SetUpTables{std::move(run.params), std::move(run.sys), std::move(run.contacts)});
         // The task owns them from here: it deletes them once, wherever it runs.
         BackgroundTask release([owned = tables.release()] { delete owned; });
-        evaluate_sweep(run, rows, show_progress);
+        evaluate_sweep(run.energy, run.solution_pairs, rows, show_progress);
         release.join();
     } else {
         rows = evaluate_frames(run, o, rows, thread_count());

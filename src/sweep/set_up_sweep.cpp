@@ -13,19 +13,18 @@ namespace quenlix {
 
 bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first)
 {
-    RunSettings& s = run.settings;
-    s.filename = options.seqfile;
-    s.parfile = options.param;
-    s.solution = first.solution;
-    s.capacities = unlimited_capacities;
+    run.settings = RunSettings{.filename = options.seqfile,
+                               .parfile = options.param,
+                               .model_version = options.model_version,
+                               .solution = first.solution,
+                               .capacities = unlimited_capacities};
+    const RunSettings& s = run.settings;
+    const bool frames = !options.coordinates.empty();
     // Without frames the conditions are evaluated from the pairs of the
     // solution terms, listed by the set-up, and no list looks the contact
-    // table up.
-    s.list_solution_pairs = options.coordinates.empty();
-    s.contact_lookups = !options.coordinates.empty();
-    // Without frames the built model is not needed after the set-up, which
-    // lets it go as it takes it (the structure files are written before).
-    s.keep_structure = !options.coordinates.empty();
+    // table up; the built model is not needed after the set-up, which lets
+    // it go as it takes it (the structure files are written before).
+    const SetUpNeeds needs{.keep_structure = frames, .list_solution_pairs = !frames, .contact_lookups = frames};
 
     // The sweep reads FASTA records as the companions do; the built duplex
     // and its files are then quenlix's. A bad coordinates file is found only
@@ -33,13 +32,13 @@ bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
     // that such a sweep writes nothing.
     run.built = build_structure_of(read_sequence_record(options.seqfile, options.record, "quenlix-sweep"));
     bool written = true;
-    if (options.write_structures && options.coordinates.empty())
+    if (options.write_structures && !frames)
         written = write_structure_files(run.built, s.filename, thread_count());
     // A --param file elsewhere is the user's own; the default name is looked
     // for in the working directory, where a new user may not have copied it.
     if (options.param == "coarse_grain.param")
         hint_installed_parameters("quenlix-sweep", s.parfile);
-    set_up_and_evaluate_energy(run);
+    set_up_and_evaluate_energy(run, needs);
     return written;
 }
 

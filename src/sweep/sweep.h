@@ -71,11 +71,11 @@ std::vector<SweepRow> sweep_conditions(const SweepOptions& options);
 bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
 
 // Fills the energy of every row: the electrostatic and solvent-induced terms
-// are evaluated again per condition over the pairs that carry them, listed
-// once (by the set-up, with run.settings.list_solution_pairs, else from its
-// neighbour list); the others come from run.energy.
+// are evaluated again per condition over `pairs`, those that carry them (as
+// set_up_sweep lists them without frames; their charged pairs are indexed
+// here); the others come from `full`, the energy of the set-up's condition.
 // With `show_progress`, a progress line is kept on standard error.
-void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progress);
+void evaluate_sweep(const BoxEnergy& full, SolutionPairs& pairs, std::vector<SweepRow>& rows, bool show_progress);
 
 // What the energy of a frame reads of the set-up: the native state of the
 // duplex. The sites' records (types, charges, strands), the bonded lists with
@@ -85,11 +85,15 @@ void evaluate_sweep(RunState& run, std::vector<SweepRow>& rows, bool show_progre
 struct NativeState {
     const SystemState& sys;
     const ContactTables& contacts;
-    double rlist = 0;      // Å, neighbour-list radius
+    int model_version = 0; // 2007 or 2009, the run's
     Capacities capacities; // of the neighbour list
-    bool in_pair_order = false; // contacts_in_pair_order of the contact table, found once
-    bool by_trees = false;      // native_pass_applies to the contact table, found once
+    ContactShape shape;    // of the contact table, found once
 };
+
+// The threads that evaluate the frames: at most `threads`, no more than
+// keep their working memory, which the contact table's shape decides, within
+// about 512 MB.
+int frame_threads(const NativeState& native, int threads);
 
 // What one evaluating thread keeps from frame to frame.
 struct FrameWork {

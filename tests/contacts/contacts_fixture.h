@@ -28,7 +28,7 @@ struct HandSite {
 inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, int nbp = 0)
 {
     RunState run;
-    run.settings.solution.model_version = model_version;
+    run.settings.model_version = model_version;
     run.built.nbp = nbp;
     const int n = int(sites.size());
     run.built.nsite = n;
@@ -61,7 +61,7 @@ inline RunState hand_box(const std::vector<HandSite>& sites, int model_version, 
 // The native-contact set-up of the box, as the run sequence calls it.
 inline void set_up_contacts(RunState& run, const Capacities& capacities = fixed_capacities)
 {
-    setup_golik(run.built, run.settings.solution.model_version, run.params, run.sys, run.contacts, capacities);
+    setup_golik(run.built, run.settings.model_version, run.params, run.sys, run.contacts, capacities);
 }
 
 inline void add_bond(RunState& run, int i, int j, double r0)

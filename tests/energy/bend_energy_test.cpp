@@ -13,7 +13,7 @@ namespace {
 // The bend term of the box's bend list and sites under the run's model.
 double bends_of(const RunState& run)
 {
-    return bend_energy(bend_list(run.sys), site_list(run.sys), epsilon_of(run), run.settings.solution.model_version);
+    return bend_energy(bend_list(run.sys), site_list(run.sys), epsilon_of(run), run.settings.model_version);
 }
 
 TEST(BendEnergy, HarmonicInTheAngleWithTheModelsConstant)

@@ -1,5 +1,6 @@
 // The neighbour list against the plain double loop over all pairs.
 #include "energy/energy.h"
+#include "energy/model_constants.h"
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,7 @@ std::vector<ListedPair> reference_pairs(const RunState& run)
         const ContactEntry& c = run.contacts.xint[std::size_t(n)];
         last[{std::min(c.first, c.second), std::max(c.first, c.second)}] = c;
     }
-    const double rc2 = run.settings.rlist * run.settings.rlist;
+    const double rc2 = neighbour_list_radius * neighbour_list_radius;
     const int n = run.sys.box.nsite;
     std::vector<ListedPair> out;
     for (int i = 0; i < n - 1; ++i)
@@ -95,7 +96,7 @@ std::vector<ListedPair> reference_pairs(const RunState& run)
 std::vector<ListedPair> plain_pairs(const RunState& run)
 {
     const std::vector<Atom>& a = run.sys.atom;
-    const double rc2 = run.settings.rlist * run.settings.rlist;
+    const double rc2 = neighbour_list_radius * neighbour_list_radius;
     const int n = run.sys.box.nsite;
     std::vector<ListedPair> out;
     for (int i = 0; i < n - 1; ++i)
@@ -429,8 +430,8 @@ TEST(BuildNlist, WithoutFixedCapacitiesAsQuenlixOnBuiltDuplexes)
         expect_same_pairs(listed_pairs(lifted), listed_pairs(fixed), what);
         expect_same_pairs(listed_pairs(lifted), plain_pairs(lifted), what);
         BoxEnergy want, got;
-        compute_energy(fixed.sys, epsilon_of(fixed), fixed.settings.solution, want);
-        compute_energy(lifted.sys, epsilon_of(lifted), lifted.settings.solution, got);
+        compute_energy(fixed.sys, epsilon_of(fixed), fixed.settings.model_version, fixed.settings.solution, want);
+        compute_energy(lifted.sys, epsilon_of(lifted), lifted.settings.model_version, lifted.settings.solution, got);
         sum_energy(want);
         sum_energy(got);
         EXPECT_EQ(std::memcmp(&want, &got, sizeof want), 0);

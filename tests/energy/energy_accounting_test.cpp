@@ -14,7 +14,7 @@ namespace {
 TEST(EnergyAccounting, ResetClearsTheRecord)
 {
     RunState run;
-    run.energy = BoxEnergy{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    run.energy = BoxEnergy{{2, 6, 7, 8, 9, 10}, 1, 3, 4, 5};
     reset_energy(run.energy);
     const BoxEnergy& e = run.energy;
     for (double v : {e.e_total, e.e_nonbonded, e.e_bond, e.e_bend, e.e_torsion, e.e_electrostatic, e.e_stacking,
@@ -39,7 +39,7 @@ TEST(EnergyAccounting, RecordHoldsEveryTermAndTheirTotal)
             for (int b = 1; b <= 2; ++b)
                 ljset_at(run.sys.ljset, a, b) = LjPair{3.0, a == 2 && b == 2 ? 7 : 0, 12.0};
         list_neighbours(run);
-        compute_energy(run.sys, epsilon_of(run), run.settings.solution, run.energy);
+        compute_energy(run.sys, epsilon_of(run), run.settings.model_version, run.settings.solution, run.energy);
         sum_energy(run.energy);
         const BoxEnergy& e = run.energy;
         NonbondedSums nb = nonbonded_energy(nonbonded_of(run));
@@ -69,7 +69,7 @@ TEST(EnergyAccounting, BuiltDuplexSitsAtItsNativeMinimum)
     for (const Case& c : cases) {
         ScratchDir dir;
         RunState run = built_duplex(dir, c.sequence, c.model);
-        compute_energy(run.sys, epsilon_of(run), run.settings.solution, run.energy);
+        compute_energy(run.sys, epsilon_of(run), run.settings.model_version, run.settings.solution, run.energy);
         sum_energy(run.energy);
         const BoxEnergy& e = run.energy;
         // Every bond, bend and torsion at its reference.

@@ -8,6 +8,7 @@
 
 #include "builder/builder.h"
 #include "contacts/contacts.h"
+#include "energy/model_constants.h"
 #include "fixtures/duplex_fixture.h"
 #include "forcefield/forcefield.h"
 #include "pipeline/pipeline.h"
@@ -28,13 +29,11 @@ inline RunState make_box(const std::vector<SiteSpec>& sites, int model_version, 
 {
     RunState run;
     RunSettings& set = run.settings;
-    set.solution.model_version = model_version;
+    set.model_version = model_version;
     set.solution.temperature = 300;
     set.solution.salt_molar = 0.1;
     set.solution.dielectric = model_version == 2009 ? 75.85486082 : 78.0;
     set.solution.debye_length = model_version == 2009 ? 9.485779892 : 9.618972831;
-    set.rcut = 50.0;
-    set.rlist = 52.0;
 
     SystemState& sys = run.sys;
     const int n = int(sites.size());
@@ -78,13 +77,13 @@ inline double epsilon_of(const RunState& run) { return run.contacts.golik.epsilo
 // The neighbour list of the box, built as the run sequence builds it.
 inline void list_neighbours(RunState& run, const Capacities& capacities = fixed_capacities)
 {
-    build_nlist(site_list(run.sys), run.contacts, run.sys.table, run.settings.rlist, run.sys.nlist, capacities);
+    build_nlist(site_list(run.sys), run.contacts, run.sys.table, neighbour_list_radius, run.sys.nlist, capacities);
 }
 
 // The non-bonded inputs of the box under the run's solution.
 inline NonbondedInputs nonbonded_of(const RunState& run)
 {
-    return nonbonded_inputs(run.sys, epsilon_of(run), run.settings.solution);
+    return nonbonded_inputs(run.sys, epsilon_of(run), run.settings.model_version, run.settings.solution);
 }
 
 // A built duplex of `sequence` taken through the run's stages up to its
@@ -98,6 +97,7 @@ inline RunState built_duplex(const ScratchDir& dir, const std::string& sequence,
     set.capacities = capacities;
     set.filename = dir.file("duplex.seq");
     write_file(set.filename, sequence + "\n");
+    set.model_version = model;
     set.solution = solution_of(temperature, salt_mM * 0.001, model);
     set.parfile = source_dir() + "/examples/coarse_grain.param";
     build_and_write(run);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,22 +21,13 @@ namespace {
 
 std::string mixed_sequence(int n, unsigned seed) { return congruential_bases(n, seed); }
 
-NativeNonbondedInputs native_inputs(const RunState& run, const Capacities& capacities, int threads)
+// The run's tables at the box's positions, as the run sequence hands them
+// to the entry point.
+NonbondedSystem system_of(const RunState& run, const Capacities& capacities)
 {
-    const SystemState& sys = run.sys;
-    return NativeNonbondedInputs{.sites = site_list(sys),
-                                 .pott = sys.pott,
-                                 .residue = sys.residue,
-                                 .mol = sys.mol,
-                                 .contacts = run.contacts,
-                                 .ljset = sys.ljset,
-                                 .rc2 = sys.box.rc2,
-                                 .rlist = run.settings.rlist,
-                                 .epsilon = epsilon_of(run),
-                                 .solution = run.settings.solution,
-                                 .capacities = capacities,
-                                 .threads = threads,
-                                 .list_solution_pairs = true};
+    const std::span<const Atom> sites = site_list(run.sys);
+    return nonbonded_system(run.sys, run.contacts, sites, contact_shape(run.contacts, run.sys.table, sites.size()),
+                            run.settings.model_version, run.settings.solution, capacities);
 }
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -60,9 +52,12 @@ void expect_as_the_list(const RunState& run, const Capacities& capacities, const
     const SolutionPairs want_pairs = solution_pairs(listed);
     for (int threads : {1, 4}) {
         SCOPED_TRACE(std::to_string(threads) + " threads");
-        const NativeNonbondedInputs in = native_inputs(run, capacities, threads);
-        ASSERT_TRUE(native_pass_applies(in));
-        const NativeNonbonded got = nonbonded_native(in);
+        const NonbondedSystem in = system_of(run, capacities);
+        ASSERT_TRUE(in.shape.by_trees);
+        NeighborList unused;
+        const NonbondedResult got =
+            evaluate_nonbonded(in, NonbondedNeeds{.solution_pairs = true, .threads = threads}, unused);
+        EXPECT_TRUE(unused.list.empty()) << "the trees made a neighbour list";
         const struct {
             const char* name;
             double got, want;
@@ -201,13 +196,13 @@ TEST(NonbondedNative, FullNeighbourListAsTheList)
         for (int s = 0; s < n; ++s)
             sites.push_back({0.01 * s, 0, 0});
         RunState run = make_box(sites, 2007);
-        const NativeNonbondedInputs in = native_inputs(run, fixed_capacities, 4);
+        const NonbondedSystem in = system_of(run, fixed_capacities);
         if (n == 1001) {
             list_neighbours(run);
             expect_as_the_list(run, fixed_capacities, "1001 sites");
             continue;
         }
-        EXPECT_FAILURE(nonbonded_native(in), 5,
+        EXPECT_FAILURE(nonbonded_native(in, NonbondedNeeds{.threads = 4}), 5,
                        "^The neighborlist array is too small\\.  Increase max_num_neighbors to at least 1001 in "
                        "allocate or check your density!\n$");
         list_neighbours(run, unlimited_capacities);
@@ -216,20 +211,47 @@ TEST(NonbondedNative, FullNeighbourListAsTheList)
 }
 
 // A contact table out of pair order is no table of the set-up: the native
-// passes do not take it.
+// passes do not take it, and the entry point makes the neighbour list and
+// takes its pass instead, with the list's failure where it has it.
 TEST(NonbondedNative, OnlyTablesInPairOrder)
 {
-    RunState run = make_box({{0, 0, 0}, {3, 0, 0}, {6, 0, 0}}, 2007);
-    add_contact(run, 1, 2, contact_native, 2.0);
-    add_contact(run, 0, 1, contact_native, 2.0);
-    EXPECT_FALSE(native_pass_applies(native_inputs(run, fixed_capacities, 1)));
+    RunState swapped = make_box({{0, 0, 0}, {3, 0, 0}, {6, 0, 0}}, 2007);
+    add_contact(swapped, 1, 2, contact_native, 2.0);
+    add_contact(swapped, 0, 1, contact_native, 2.0);
     RunState twice = make_box({{0, 0, 0}, {3, 0, 0}}, 2007);
     add_contact(twice, 0, 1, contact_native, 2.0);
     add_contact(twice, 0, 1, contact_bonded, 0);
-    EXPECT_FALSE(native_pass_applies(native_inputs(twice, fixed_capacities, 1)));
     RunState beyond = make_box({{0, 0, 0}, {3, 0, 0}}, 2007);
     add_contact(beyond, 0, 2, contact_native, 2.0);
-    EXPECT_FALSE(native_pass_applies(native_inputs(beyond, fixed_capacities, 1)));
+    for (const RunState* run : {&swapped, &twice, &beyond}) {
+        EXPECT_FALSE(native_pass_applies(run->contacts, site_list(run->sys).size()));
+        EXPECT_FALSE(system_of(*run, fixed_capacities).shape.by_trees);
+    }
+
+    // Listed from the hash table, the out-of-order entries still tag their pairs.
+    RunState listed = swapped;
+    list_neighbours(listed);
+    const NonbondedSums want = nonbonded_energy(nonbonded_of(listed));
+    const SolutionPairs want_pairs = solution_pairs(nonbonded_of(listed));
+    NeighborList nlist;
+    const NonbondedResult got = evaluate_nonbonded(system_of(swapped, fixed_capacities),
+                                                   NonbondedNeeds{.solution_pairs = true, .threads = 4}, nlist);
+    EXPECT_EQ(nlist.list, listed.sys.nlist.list);
+    EXPECT_EQ(nlist.xflag, listed.sys.nlist.xflag);
+    EXPECT_NE(want.e_stacking, 0.0);
+    EXPECT_TRUE(same_bits(got.sums.e_stacking, want.e_stacking));
+    EXPECT_TRUE(same_bits(got.sums.e_nonbonded, want.e_nonbonded));
+    EXPECT_EQ(got.pairs.charged.size(), want_pairs.charged.size());
+
+    std::vector<SiteSpec> crowd;
+    for (int s = 0; s < 1002; ++s)
+        crowd.push_back({0.01 * s, 0, 0});
+    RunState crowded = make_box(crowd, 2007);
+    add_contact(crowded, 1, 2, contact_native, 2.0);
+    add_contact(crowded, 0, 1, contact_native, 2.0);
+    EXPECT_FAILURE(evaluate_nonbonded(system_of(crowded, fixed_capacities), NonbondedNeeds{}, nlist), 5,
+                   "^The neighborlist array is too small\\.  Increase max_num_neighbors to at least 1001 in "
+                   "allocate or check your density!\n$");
 }
 
 } // namespace

@@ -15,7 +15,7 @@ namespace {
 double torsions_of(const RunState& run)
 {
     return torsion_energy(torsion_list(run.sys), site_list(run.sys), epsilon_of(run),
-                          run.settings.solution.model_version);
+                          run.settings.model_version);
 }
 
 // Four sites whose dihedral is phi: the central bond along z.

@@ -22,7 +22,7 @@ namespace {
 
 LammpsModel mapped(const RunState& run)
 {
-    return map_to_lammps(run.params, run.sys, run.contacts, run.settings.solution);
+    return map_to_lammps(run.params, run.sys, run.contacts, run.settings.model_version, run.settings.solution);
 }
 
 struct EnergyCase {
@@ -62,7 +62,7 @@ TEST_P(LammpsEnergy, EqualsTheModelTermByTerm)
         at.push_back(Position{a.x, a.y, a.z});
     }
     list_neighbours(run);
-    compute_energy(run.sys, epsilon_of(run), run.settings.solution, run.energy);
+    compute_energy(run.sys, epsilon_of(run), run.settings.model_version, run.settings.solution, run.energy);
     sum_energy(run.energy);
     const BoxEnergy& want = run.energy;
     const BoxEnergy got = lammps_reference_energy(model, at);

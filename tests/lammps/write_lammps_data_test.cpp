@@ -92,7 +92,7 @@ TEST(WriteLammpsData, BuiltDuplexReadsBackToTheSetUp)
         SCOPED_TRACE(model);
         ScratchDir dir;
         const RunState run = built_duplex(dir, "ACGTTGCAAGCT", model);
-        const LammpsModel m = map_to_lammps(run.params, run.sys, run.contacts, run.settings.solution);
+        const LammpsModel m = map_to_lammps(run.params, run.sys, run.contacts, run.settings.model_version, run.settings.solution);
         const DataFile d = parse_data_file(lammps_data_text(m));
         const int nsite = run.sys.box.nsite;
         const int nbond = run.sys.nbond;

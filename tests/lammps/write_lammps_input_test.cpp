@@ -16,7 +16,7 @@ namespace {
 LammpsModel built_model(const ScratchDir& dir, int model)
 {
     const RunState run = built_duplex(dir, "ACGTTGCAAGCT", model, 310, 150);
-    return map_to_lammps(run.params, run.sys, run.contacts, run.settings.solution);
+    return map_to_lammps(run.params, run.sys, run.contacts, run.settings.model_version, run.settings.solution);
 }
 
 std::vector<std::string> lines_starting(const std::string& text, const std::string& start)

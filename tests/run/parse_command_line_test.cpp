@@ -93,7 +93,7 @@ TEST(ParseCommandLine, ReadsTheNumberAtTheStartOfEachArgument)
         EXPECT_EQ(run.settings.filename, "seq.txt");
         EXPECT_EQ(run.settings.solution.temperature, c.temperature);
         EXPECT_EQ(run.settings.solution.salt_molar, c.salt_molar);
-        EXPECT_EQ(run.settings.solution.model_version, c.model);
+        EXPECT_EQ(run.settings.model_version, c.model);
     }
 }
 

@@ -17,7 +17,7 @@ RunState reported(const std::string& sequence, int model)
     run.built.nbp = int(sequence.size());
     run.settings.filename = "seq.txt";
     run.settings.parfile = "coarse_grain.param";
-    run.settings.solution.model_version = model;
+    run.settings.model_version = model;
     run.settings.solution.temperature = 300;
     run.settings.solution.salt_molar = 150 * 0.001;
     return run;
@@ -34,7 +34,7 @@ TEST(PrintReport, WholeReportUnderModel2007)
 {
     RunState run = reported("ACGTTGCAAGCT", 2007);
     BoxEnergy& e = run.energy;
-    e = BoxEnergy{-1234.5, 0, 0, 1e-7, -1e-7, 0.629815, -41.123456, 1.015625, -2.5, 0};
+    e = BoxEnergy{{0, 0.629815, -41.123456, 1.015625, -2.5, 0}, -1234.5, 0, 1e-7, -1e-7};
     EXPECT_EQ(report_text(run, "Tue Mar  5 09:04:01 2024"),
               "\n"
               "Date and Time: Tue Mar  5 09:04:01 2024 \n"
@@ -66,7 +66,7 @@ TEST(PrintReport, WholeReportUnderModel2007)
 TEST(PrintReport, Model2009LabelsAndWideValues)
 {
     RunState run = reported("GATTACA", 2009);
-    run.energy = BoxEnergy{123456789.125, 0, 1, 2, 3, 4, 5, 6, 7, -98765432.5};
+    run.energy = BoxEnergy{{0, 4, 5, 6, 7, -98765432.5}, 123456789.125, 1, 2, 3};
     std::string r = report_text(run, "Sun Dec 31 23:59:59 2023");
     EXPECT_NE(r.find("Model used: 2009\n"
                      "Temperature:               300.00000 K\n"

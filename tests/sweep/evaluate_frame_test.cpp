@@ -47,10 +47,8 @@ void expect_same_energy(const BoxEnergy& got, const BoxEnergy& want, const std::
 
 NativeState native_of(const RunState& run)
 {
-    NativeState native{run.sys, run.contacts, run.settings.rlist, run.settings.capacities,
-                       contacts_in_pair_order(run.contacts, run.sys.table)};
-    native.by_trees = native_pass_applies(run.contacts, site_list(run.sys).size());
-    return native;
+    return NativeState{run.sys, run.contacts, run.settings.model_version, run.settings.capacities,
+                       contact_shape(run.contacts, run.sys.table, site_list(run.sys).size())};
 }
 
 Frame frame_of(const std::vector<Vec3>& sites, int number = 1)
@@ -101,7 +99,9 @@ std::vector<SweepRow> evaluated(const RunState& run, const Frame& frame, const s
     std::vector<SweepRow> by_trees, by_list;
     FrameWork work;
     evaluate_frame(native, frame, conditions, work, by_trees);
-    native.by_trees = false;
+    // The list merged with the table, as for a table in pair order that the
+    // trees would not serve.
+    native.shape = ContactShape{.by_trees = false, .in_pair_order = contacts_in_pair_order(run.contacts, run.sys.table)};
     FrameWork list_work;
     evaluate_frame(native, frame, conditions, list_work, by_list);
     EXPECT_EQ(by_trees.size(), by_list.size());
@@ -279,7 +279,7 @@ TEST(EvaluateFrame, SetUpCoordinatesGiveThePlainSweep)
             const std::vector<SweepRow> conditions = rows;
             RunState run;
             set_up_sweep(run, o, rows.front());
-            evaluate_sweep(run, rows, false);
+            evaluate_sweep(run.energy, run.solution_pairs, rows, false);
             const std::vector<SweepRow> got = evaluated(run, frame_of(positions_of(run)), conditions);
             ASSERT_EQ(got.size(), rows.size());
             for (std::size_t k = 0; k < rows.size(); ++k)
@@ -308,7 +308,7 @@ TEST(EvaluateFrame, LongSweepsAsThePlainEvaluation)
         std::vector<SweepRow> rows = sweep_conditions(o);
         RunState run;
         set_up_sweep(run, o, rows.front());
-        evaluate_sweep(run, rows, false);
+        evaluate_sweep(run.energy, run.solution_pairs, rows, false);
         // The sweep let the built model go as it took it; the plain
         // evaluation reads the native sites of the model built again.
         EXPECT_TRUE(run.built.site.empty());

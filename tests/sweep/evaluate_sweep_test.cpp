@@ -45,7 +45,7 @@ TEST(EvaluateSweep, EveryRowIsTheFullEvaluationOfItsCondition)
         std::vector<SweepRow> rows = sweep_conditions(o);
         RunState run;
         set_up_sweep(run, o, rows.front());
-        evaluate_sweep(run, rows, false);
+        evaluate_sweep(run.energy, run.solution_pairs, rows, false);
 
         for (const SweepRow& row : rows) {
             SCOPED_TRACE(testing::Message() << row.solution.temperature << " K, " << row.salt_mM << " mM");
