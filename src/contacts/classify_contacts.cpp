@@ -208,8 +208,8 @@ void search_block(const ContactSearch& cs, int first, int last, BlockEntries& ou
                 if (cs.every_sugar && cs.same_strand_sugars(i, k))
                     ++near_sugars;
             });
-            const auto [sf, sl] = cs.later_sugars(i);
-            count += (long long)(sl - sf) - near_sugars;
+            const auto [first_sugar, end_sugar] = cs.later_sugars(i);
+            count += (long long)(end_sugar - first_sugar) - near_sugars;
         }
         out.near_end.push_back(int(out.near.size()));
         out.count.push_back(count);
@@ -222,26 +222,142 @@ void search_block(const ContactSearch& cs, int first, int last, BlockEntries& ou
 template <class Take>
 void walk_site_entries(const ContactSearch& cs, int i, const ContactEntry* begin, const ContactEntry* end, Take take)
 {
-    const auto [sf, sl] = cs.later_sugars(i);
-    std::size_t s = sf;
+    const auto [first_sugar, end_sugar] = cs.later_sugars(i);
+    std::size_t sugar = first_sugar;
     const ContactEntry* e = begin;
-    while (e != end || s != sl) {
-        const int far_k = s != sl ? cs.sugars[s].second : cs.nsite;
-        if (e != end && e->second <= far_k) {
-            if (e->second == far_k)
-                ++s;
+    while (e != end || sugar != end_sugar) {
+        const int sugar_site = sugar != end_sugar ? cs.sugars[sugar].second : cs.nsite;
+        if (e != end && e->second <= sugar_site) {
+            if (e->second == sugar_site)
+                ++sugar;
             if (!take(*e))
                 return;
             ++e;
             continue;
         }
         // A distant sugar beyond the reach: its kind from its distance.
-        const double d2 = cs.r2(i, far_k);
-        const int kind = cs.entry_kind(i, far_k, d2);
-        ++s;
-        if (!take(ContactEntry{i, far_k, kind, is_native_contact(kind) ? std::sqrt(d2) : 0.0}))
+        const double d2 = cs.r2(i, sugar_site);
+        const int kind = cs.entry_kind(i, sugar_site, d2);
+        ++sugar;
+        if (!take(ContactEntry{i, sugar_site, kind, is_native_contact(kind) ? std::sqrt(d2) : 0.0}))
             return;
     }
+}
+
+// The near entries of site i of a block that begins at site `first`.
+std::pair<const ContactEntry*, const ContactEntry*> near_entries(const BlockEntries& block, int first, int i)
+{
+    const int n = i - first;
+    return {block.near.data() + (n == 0 ? 0 : block.near_end[std::size_t(n - 1)]),
+            block.near.data() + block.near_end[std::size_t(n)]};
+}
+
+// The table is made first, whether or not it fills; the entries take memory
+// as they are found. Without a fixed array the same room, far more than a
+// duplex fills, keeps the table from being copied as it grows (room not
+// filled takes no memory); without the room it grows as it fills.
+void reserve_contact_array(std::vector<ContactEntry>& table, long long tmpsize, bool fixed_array)
+{
+    bool room = true;
+    try {
+        table.reserve(std::size_t(tmpsize));
+    } catch (const std::bad_alloc&) {
+        room = false;
+    } catch (const std::length_error&) {
+        room = false;
+    }
+    // quenlix's text, naming its array.
+    if (!room && fixed_array)
+        fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
+}
+
+// The search over the native positions. Only pairs closer than the larger
+// reach can be native contacts or bonded pairs; under model 2009 every sugar
+// pair of a strand is an entry too. Visiting just those, in the order of the
+// full double loop over all pairs, gives the same entries, sums and overflow
+// index. Without every sugar pair, those of them that are neither native nor
+// bonded are left to the neighbour list's rule.
+ContactSearch contact_search(const NativePositions& r, const ContactInputs& in, const ContactRules& rules,
+                             double contact_cutoff)
+{
+    ContactSearch cs{.r = r, .atom = in.sites, .rules = rules};
+    cs.nsite = std::min(int(in.sites.size()), int(r.x.size()));
+    cs.sugars_by_rule = in.model_version == 2009 && !in.capacities.every_sugar_pair;
+    cs.every_sugar = in.model_version == 2009 && !cs.sugars_by_rule;
+    cs.reach2 = std::max(contact_cutoff * contact_cutoff, rules.bond_reach * rules.bond_reach);
+    std::vector<int> searched;
+    if (std::size_t(cs.nsite) < r.x.size())
+        for (int site = 0; site < cs.nsite; ++site)
+            searched.push_back(site);
+    build_site_tree(cs.tree, r.x, r.y, r.z, searched, searched.empty() && cs.nsite > 0, false);
+    if (cs.every_sugar)
+        for (int site = 0; site < cs.nsite; ++site)
+            if (in.sites[std::size_t(site)].type == type_sugar)
+                cs.sugars.emplace_back(in.sites[std::size_t(site)].imol, site);
+    std::sort(cs.sugars.begin(), cs.sugars.end());
+    return cs;
+}
+
+// The entries kept, in the double loop's order, with the sum and count of
+// the native contacts' distances; a native entry's distance becomes its sigma.
+struct KeptEntries {
+    std::vector<ContactEntry>& table;
+    bool fixed_array = false;
+    long long count = 0;          // entries met, the distant sugars left to the rule included
+    double native_distance = 0;   // Å, the sum over the native contacts
+    int native_count = 0;
+
+    void keep(ContactEntry e)
+    {
+        if (is_native_contact(e.kind)) {
+            const double d = e.sigma;
+            e.sigma = d * inv_sixth_root_two;
+            native_distance += d;
+            native_count += 1;
+        }
+        if (fixed_array) {
+            table.push_back(e); // within the room made
+            return;
+        }
+        try {
+            table.push_back(e);
+        } catch (const std::bad_alloc&) {
+            fail(exit_no_memory, "ERROR: cannot allocate memory for the contact table\n");
+        }
+    }
+};
+
+// With a fixed array, a block whose entries would fill it has its entries
+// walked until the one that fills it; with a pair of the double loop left
+// after that one, the run stops there, having written none of them.
+void check_block_room(const ContactSearch& cs, const BlockEntries& block, int first, long long kept,
+                      long long tmpsize)
+{
+    long long block_count = 0;
+    for (long long n : block.count)
+        block_count += n;
+    if (kept + block_count < tmpsize)
+        return;
+    // The entry that fills the array is one of this block's, of site `site`.
+    long long at = kept;
+    int site = first;
+    while (at + block.count[std::size_t(site - first)] < tmpsize)
+        at += block.count[std::size_t(site++ - first)];
+    int full_partner = -1;
+    const auto [begin, end] = near_entries(block, first, site);
+    walk_site_entries(cs, site, begin, end, [&](const ContactEntry& e) {
+        if (++at < tmpsize)
+            return true;
+        full_partner = e.second;
+        return false;
+    });
+    // A full array stops the run at the next pair of the double loop, if one
+    // remains; quenlix's text names its capacity and the site it stopped at.
+    if (full_partner + 1 < cs.nsite)
+        fail(exit_contacts_full, "Increase TMPSIZE in read_dnagolik. a=%d\n", site);
+    if (site + 1 < cs.nsite - 1)
+        fail(exit_contacts_full, "Increase TMPSIZE in read_dnagolik. a=%d\n", site + 1);
+    // Else the very last pair filled it, and the block is kept whole.
 }
 
 } // namespace
@@ -253,72 +369,15 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
     const bool fixed_array = in.capacities.fixed_contact_array;
     const long long tmpsize = 50LL * in.nbp + 1000;
     FoundContacts found;
-    std::vector<ContactEntry>& nb = found.entry;
-    // The array is made first, whether or not it fills; the entries take
-    // memory as they are found. Without a fixed array the same room, far more
-    // than a duplex fills, keeps the table from being copied as it grows
-    // (room not filled takes no memory); without the room it grows as it fills.
-    bool room = true;
-    try {
-        nb.reserve(std::size_t(tmpsize));
-    } catch (const std::bad_alloc&) {
-        room = false;
-    } catch (const std::length_error&) {
-        room = false;
-    }
-    if (!room && fixed_array)
-        fail(exit_no_contact_array, "Cannot allocate nb in read_dnagolik.\n");
+    reserve_contact_array(found.entry, tmpsize, fixed_array);
 
     const ContactRules rules = contact_rules(in.sites, in.bonds, in.bends, contact_cutoff, in.model_version);
-    ContactSearch cs{.r = r, .atom = in.sites, .rules = rules};
-    cs.nsite = std::min(int(in.sites.size()), int(r.x.size()));
-    const std::span<const Atom> atom = in.sites;
-
-    // Only pairs closer than the larger reach can be native contacts or
-    // bonded pairs; under model 2009 every sugar pair of a strand is an
-    // entry too. Visiting just those, in the order of the full double loop
-    // over all pairs, gives the same entries, sums and overflow index.
-    // Without every sugar pair, those of them that are neither native nor
-    // bonded are left to the neighbour list's rule.
-    cs.sugars_by_rule = in.model_version == 2009 && !in.capacities.every_sugar_pair;
-    cs.every_sugar = in.model_version == 2009 && !cs.sugars_by_rule;
+    const ContactSearch cs = contact_search(r, in, rules, contact_cutoff);
     found.distant_sugars_by_rule = cs.sugars_by_rule;
-    cs.reach2 = std::max(contact_cutoff * contact_cutoff, rules.bond_reach * rules.bond_reach);
-    std::vector<int> searched;
-    if (std::size_t(cs.nsite) < r.x.size())
-        for (int s = 0; s < cs.nsite; ++s)
-            searched.push_back(s);
-    build_site_tree(cs.tree, r.x, r.y, r.z, searched, searched.empty() && cs.nsite > 0, false);
-    if (cs.every_sugar)
-        for (int s = 0; s < cs.nsite; ++s)
-            if (atom[std::size_t(s)].type == type_sugar)
-                cs.sugars.emplace_back(atom[std::size_t(s)].imol, s);
-    std::sort(cs.sugars.begin(), cs.sugars.end());
 
-    // Entries are kept block after block, in the double loop's order. A block
-    // that would fill the array has its entries walked until the one that
-    // fills it; with a pair of the double loop left after that one, the run
-    // stops there, having written none of them.
-    long long j = 0;
-    double s = 0;
-    int c = 0;
-    auto keep = [&nb, fixed_array, &s, &c](ContactEntry e) {
-        if (is_native_contact(e.kind)) {
-            const double d = e.sigma;
-            e.sigma = d * inv_sixth_root_two;
-            s += d;
-            c += 1;
-        }
-        if (fixed_array) {
-            nb.push_back(e); // within the room made
-            return;
-        }
-        try {
-            nb.push_back(e);
-        } catch (const std::bad_alloc&) {
-            fail(exit_no_memory, "ERROR: cannot allocate memory for the contact table\n");
-        }
-    };
+    // Entries are found in blocks of sites side by side and kept block after
+    // block, in the double loop's order.
+    KeptEntries kept{.table = found.entry, .fixed_array = fixed_array};
     const int nsite = cs.nsite;
     const int blocks = (std::max(nsite, 0) + sites_per_block - 1) / sites_per_block;
     const int threads = nsite >= 4 * sites_per_block ? in.threads : 1;
@@ -328,51 +387,24 @@ FoundContacts classify_contacts(const NativePositions& r, const ContactInputs& i
             const int first = int(b) * sites_per_block;
             search_block(cs, first, std::min(nsite, first + sites_per_block), out);
         },
-        [&](std::size_t b, BlockEntries& out) {
+        [&](std::size_t b, BlockEntries& block) {
             const int first = int(b) * sites_per_block;
             const int last = std::min(nsite, first + sites_per_block);
-            auto near_of = [&out, first](int i) {
-                const int n = i - first;
-                return std::make_pair(out.near.data() + (n == 0 ? 0 : out.near_end[std::size_t(n - 1)]),
-                                      out.near.data() + out.near_end[std::size_t(n)]);
-            };
-            long long block_count = 0;
-            for (long long n : out.count)
-                block_count += n;
-            if (fixed_array && j + block_count >= tmpsize) {
-                // The entry that fills the array is one of this block's.
-                long long at = j;
-                int i = first;
-                while (at + out.count[std::size_t(i - first)] < tmpsize)
-                    at += out.count[std::size_t(i++ - first)];
-                int full_k = -1;
-                const auto [begin, end] = near_of(i);
-                walk_site_entries(cs, i, begin, end, [&](const ContactEntry& e) {
-                    if (++at < tmpsize)
-                        return true;
-                    full_k = e.second;
-                    return false;
-                });
-                // A full array stops the run at the next pair of the double loop, if one remains.
-                if (full_k + 1 < nsite)
-                    fail(exit_contacts_full, "Increase TMPSIZE in read_dnagolik. a=%d\n", i);
-                if (i + 1 < nsite - 1)
-                    fail(exit_contacts_full, "Increase TMPSIZE in read_dnagolik. a=%d\n", i + 1);
-                // Else the very last pair filled it, and the block is kept whole.
-            }
-            for (int i = first; i < last; ++i) {
-                const auto [begin, end] = near_of(i);
-                walk_site_entries(cs, i, begin, end, [&keep](const ContactEntry& e) {
-                    keep(e);
+            if (fixed_array)
+                check_block_room(cs, block, first, kept.count, tmpsize);
+            for (int site = first; site < last; ++site) {
+                const auto [begin, end] = near_entries(block, first, site);
+                walk_site_entries(cs, site, begin, end, [&kept](const ContactEntry& e) {
+                    kept.keep(e);
                     return true;
                 });
-                j += out.count[std::size_t(i - first)];
+                kept.count += block.count[std::size_t(site - first)];
             }
         });
 
-    found.count = int(j);
+    found.count = int(kept.count);
     // Without a single native contact the mean is 0 rather than 0/0.
-    found.mean_contact_distance = c > 0 ? s / c : 0.0;
+    found.mean_contact_distance = kept.native_count > 0 ? kept.native_distance / kept.native_count : 0.0;
     return found;
 }
 
