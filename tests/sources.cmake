@@ -18,6 +18,7 @@ set(QUENLIX_TEST_SOURCES
   tests/energy/energy_accounting_test.cpp
   tests/energy/nonbonded_energy_test.cpp
   tests/energy/nonbonded_native_test.cpp
+  tests/energy/pair_terms_test.cpp
   tests/energy/torsion_energy_test.cpp
   tests/export/allatom_model_test.cpp
   tests/export/coarse_grain_model_test.cpp

@@ -30,6 +30,28 @@ struct BoxEnergy : NonbondedSums {
     double e_torsion = 0; // kJ/mol
 };
 
+// The terms of the record as the tools show them, in the order of quenlix's
+// report, the sweep's columns and the LAMMPS script's lines: the key names a
+// column or a line, the labels a line of the report under each model.
+struct EnergyTerm {
+    const char* key;        // "e_stacking"
+    const char* label_2007; // "Stacking energy"
+    const char* label_2009;
+    double BoxEnergy::*field;
+};
+
+inline constexpr EnergyTerm energy_terms[] = {
+    {"e_bond", "Bond energy", "Bond energy", &BoxEnergy::e_bond},
+    {"e_bend", "Angle energy", "Bend energy", &BoxEnergy::e_bend},
+    {"e_torsion", "Dihedral energy", "Torsion energy", &BoxEnergy::e_torsion},
+    {"e_stacking", "Stacking energy", "Stacking energy", &BoxEnergy::e_stacking},
+    {"e_base_pairing", "Base pairing energy", "Base pairing energy", &BoxEnergy::e_base_pairing},
+    {"e_excluded_volume", "Excluded volume energy", "Non-native energy", &BoxEnergy::e_excluded_volume},
+    {"e_electrostatic", "Coulombic energy", "Electrostatic energy", &BoxEnergy::e_electrostatic},
+    {"e_solvent", "Solvent-induced energy", "Solvent-induced energy", &BoxEnergy::e_solvent},
+    {"e_total", "Total potential energy", "Total potential energy", &BoxEnergy::e_total},
+};
+
 // Every site's partners of higher index closer than `rlist` (Å), in
 // increasing index, each tagged with the kind and native sigma of its entry in
 // the contact table, found through the hash table `table`, or with

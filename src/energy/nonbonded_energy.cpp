@@ -77,14 +77,13 @@ NonbondedSums nonbonded_pass(const NonbondedInputs& in)
             }
 
             double K = charge_product(pott, j, k);
-            bool charged = t.electrostatics && K != 0.0;
+            bool charged = adds_electrostatics(t, K);
             if (!t.solvent && !charged)
                 continue;
             double r = std::sqrt(r2);
-            if (t.solvent) {
-                double S = pc.fsalt * pc.eps_sol * strand_length_factor(shorter_strand(in.residue, in.mol, aj, ak));
-                solv += S * solvent_shape(r);
-            }
+            if (t.solvent)
+                solv += solvent_term(pc.fsalt * pc.eps_sol,
+                                     strand_length_factor(shorter_strand(in.residue, in.mol, aj, ak)), solvent_shape(r));
             if (charged)
                 elec += electrostatic_term(K, pc.dielectric, pc.kappa, r);
         }
@@ -128,7 +127,7 @@ void collect_solution_pairs(const NonbondedInputs& in, SolutionPairs& out)
             const int kind = ljset_at(in.ljset, aj.type, ak.type).kind;
             const SolutionTerms t = solution_terms_of(nl.xflag[e], kind, model_2009);
             double K = charge_product(pott, j, k);
-            bool charged = t.electrostatics && K != 0.0;
+            bool charged = adds_electrostatics(t, K);
             if (!t.solvent && !charged)
                 continue;
             double r = std::sqrt(r2);
@@ -202,10 +201,8 @@ NonbondedSums nonbonded_solution_terms(const SolutionPairs& pairs, const Solutio
     const double dielectric = conditions.dielectric;
 
     double solv = 0;
-    for (const SolventPair& p : pairs.solvent) {
-        double S = fsalt_eps * p.length_factor;
-        solv += S * p.shape;
-    }
+    for (const SolventPair& p : pairs.solvent)
+        solv += solvent_term(fsalt_eps, p.length_factor, p.shape);
     double elec = 0;
     if (charged_indexed(pairs)) {
         std::vector<double> value(pairs.distinct_charged.size());
@@ -250,10 +247,8 @@ void nonbonded_solution_terms(const SolutionPairs& pairs, std::span<const Soluti
             dielectric[g] = cond.dielectric;
         }
         for (const SolventPair& p : pairs.solvent)
-            for (std::size_t g = 0; g < group; ++g) {
-                double S = fsalt_eps[g] * p.length_factor;
-                solv[g] += S * p.shape;
-            }
+            for (std::size_t g = 0; g < group; ++g)
+                solv[g] += solvent_term(fsalt_eps[g], p.length_factor, p.shape);
         if (indexed) {
             const std::size_t distinct = pairs.distinct_charged.size();
             value.resize(group * distinct);

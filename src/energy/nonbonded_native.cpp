@@ -137,7 +137,7 @@ void add_pair(const NativeWork& w, Sum sum, int site, int partner, int kind, con
     }
     case Sum::electrostatic: {
         double K = charge_product(in.pott, site, partner);
-        if (!(terms.electrostatics && K != 0.0))
+        if (!adds_electrostatics(terms, K))
             break;
         double r = std::sqrt(r2);
         const std::uint32_t d = out.index.number_of(ChargedPair{r, K}, out.distinct);
@@ -153,9 +153,8 @@ void add_pair(const NativeWork& w, Sum sum, int site, int partner, int kind, con
         const Atom& a = in.sites[std::size_t(site)];
         const Atom& b = in.sites[std::size_t(partner)];
         const double factor = strand_length_factor(shorter_strand(in.residue, in.mol, a, b));
-        double S = w.pc.fsalt * w.pc.eps_sol * factor;
         const double shape = solvent_shape(r);
-        out.value.push_back(S * shape);
+        out.value.push_back(solvent_term(w.pc.fsalt * w.pc.eps_sol, factor, shape));
         if (w.needs.solution_pairs)
             out.solvent.push_back(SolventPair{factor, shape});
         break;

@@ -56,6 +56,15 @@ inline double solvent_shape(double r)
     return (1.0 - R) * (1.0 - R) - 1.0;
 }
 
+// The solvent-induced term of a pair: the well's depth, the salt factor
+// times the depth unit (`salt_depth`, kJ/mol) times the strand-length
+// factor, grouped in that order, times its shape at the pair's distance.
+inline double solvent_term(double salt_depth, double length_factor, double shape)
+{
+    double S = salt_depth * length_factor;
+    return S * shape;
+}
+
 // The residue count of the shorter of the strands of sites j and k.
 inline double shorter_strand(std::span<const Residue> residue, std::span<const MolType> mol, const Atom& aj,
                              const Atom& ak)
@@ -89,6 +98,10 @@ inline double charge_product(std::span<const SiteParams> pott, int j, int k)
 {
     return pott[std::size_t(j)].charge * pott[std::size_t(k)].charge * coulomb_factor;
 }
+
+// A pair adds to the electrostatics when its kind lets it and its charge
+// product K is not 0.
+inline bool adds_electrostatics(const SolutionTerms& t, double K) { return t.electrostatics && K != 0.0; }
 
 // Lennard-Jones 12-6 with its minimum -eps at 2^(1/6) sigma, and its value
 // at the cut-off, which the stacking energy subtracts.

@@ -72,25 +72,11 @@ std::string report_text(const RunState& run, const std::string& date)
     appendf(out, "Model used: %d\n", set.model_version);
     appendf(out, "Temperature:            %12.5f K\n", set.solution.temperature);
     appendf(out, "Salt concentration:     %12.5f M\n", set.solution.salt_molar);
-    appendf(out, "Bond energy:            %12.5f kJ/mol\n", e.e_bond);
-    if (model_2007) {
-        appendf(out, "Angle energy:           %12.5f kJ/mol\n", e.e_bend);
-        appendf(out, "Dihedral energy:        %12.5f kJ/mol\n", e.e_torsion);
-    } else {
-        appendf(out, "Bend energy:            %12.5f kJ/mol\n", e.e_bend);
-        appendf(out, "Torsion energy:         %12.5f kJ/mol\n", e.e_torsion);
+    // Each label and its colon in 24 columns, then the value.
+    for (const EnergyTerm& term : energy_terms) {
+        const std::string label = std::string(model_2007 ? term.label_2007 : term.label_2009) + ":";
+        appendf(out, "%-24s%12.5f kJ/mol\n", label.c_str(), e.*term.field);
     }
-    appendf(out, "Stacking energy:        %12.5f kJ/mol\n", e.e_stacking);
-    appendf(out, "Base pairing energy:    %12.5f kJ/mol\n", e.e_base_pairing);
-    if (model_2007) {
-        appendf(out, "Excluded volume energy: %12.5f kJ/mol\n", e.e_excluded_volume);
-        appendf(out, "Coulombic energy:       %12.5f kJ/mol\n", e.e_electrostatic);
-    } else {
-        appendf(out, "Non-native energy:      %12.5f kJ/mol\n", e.e_excluded_volume);
-        appendf(out, "Electrostatic energy:   %12.5f kJ/mol\n", e.e_electrostatic);
-    }
-    appendf(out, "Solvent-induced energy: %12.5f kJ/mol\n", e.e_solvent);
-    appendf(out, "Total potential energy: %12.5f kJ/mol\n", e.e_total);
     out += "\n";
     out += "Outputted files:\n";
     appendf(out, "%s.pdb\n", set.filename.c_str());

@@ -13,9 +13,12 @@ void append_csv_header(std::string& out, bool with_frame)
 {
     if (with_frame)
         out += "frame,";
-    out += "temperature,salt_mM,salt_molar,kT,dielectric,debye_length,"
-           "e_bond,e_bend,e_torsion,e_stacking,e_base_pairing,e_excluded_volume,"
-           "e_electrostatic,e_solvent,e_total\n";
+    out += "temperature,salt_mM,salt_molar,kT,dielectric,debye_length";
+    for (const EnergyTerm& term : energy_terms) {
+        out += ',';
+        out += term.key;
+    }
+    out += '\n';
 }
 
 void append_csv_row(std::string& out, const SweepRow& row, bool with_frame)
@@ -24,18 +27,20 @@ void append_csv_row(std::string& out, const SweepRow& row, bool with_frame)
         out += std::to_string(row.frame);
         out += ',';
     }
-    const BoxEnergy& e = row.energy;
-    const double fields[] = {
-        row.solution.temperature,  row.salt_mM,          row.solution.salt_molar,       row.solution.kT,        row.solution.dielectric,
-        row.solution.debye_length, e.e_bond,             e.e_bend,             e.e_torsion,   e.e_stacking,
-        e.e_base_pairing, e.e_excluded_volume,  e.e_electrostatic,    e.e_solvent,   e.e_total,
+    const double condition[] = {
+        row.solution.temperature, row.salt_mM,           row.solution.salt_molar,
+        row.solution.kT,          row.solution.dielectric, row.solution.debye_length,
     };
     bool first = true;
-    for (double v : fields) {
+    for (double v : condition) {
         if (!first)
             out += ',';
         append_shortest(out, v);
         first = false;
+    }
+    for (const EnergyTerm& term : energy_terms) {
+        out += ',';
+        append_shortest(out, row.energy.*term.field);
     }
     out += '\n';
 }

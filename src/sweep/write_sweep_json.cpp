@@ -103,40 +103,34 @@ void append_json_head(std::string& out, const std::string& seqfile, int model_ve
 // The keys and units are those of the CSV columns, the frame first.
 void append_json_row(std::string& out, const SweepRow& row, bool first, bool with_frame)
 {
-    const BoxEnergy& e = row.energy;
     const struct {
         const char* key;
         double value;
-    } fields[] = {
+    } condition[] = {
         {"temperature", row.solution.temperature},
         {"salt_mM", row.salt_mM},
         {"salt_molar", row.solution.salt_molar},
         {"kT", row.solution.kT},
         {"dielectric", row.solution.dielectric},
         {"debye_length", row.solution.debye_length},
-        {"e_bond", e.e_bond},
-        {"e_bend", e.e_bend},
-        {"e_torsion", e.e_torsion},
-        {"e_stacking", e.e_stacking},
-        {"e_base_pairing", e.e_base_pairing},
-        {"e_excluded_volume", e.e_excluded_volume},
-        {"e_electrostatic", e.e_electrostatic},
-        {"e_solvent", e.e_solvent},
-        {"e_total", e.e_total},
     };
     out += first ? "\n    {" : ",\n    {";
     bool first_field = true;
+    auto field = [&out, &first_field](const char* key, double value) {
+        out += first_field ? "\"" : ", \"";
+        out += key;
+        out += "\": ";
+        append_json_number(out, value);
+        first_field = false;
+    };
     if (with_frame) {
         out += "\"frame\": " + std::to_string(row.frame);
         first_field = false;
     }
-    for (const auto& f : fields) {
-        out += first_field ? "\"" : ", \"";
-        out += f.key;
-        out += "\": ";
-        append_json_number(out, f.value);
-        first_field = false;
-    }
+    for (const auto& f : condition)
+        field(f.key, f.value);
+    for (const EnergyTerm& term : energy_terms)
+        field(term.key, row.energy.*term.field);
     out += '}';
 }
 
