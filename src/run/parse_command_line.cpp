@@ -87,13 +87,13 @@ void parse_command_line(RunState& run, int argc, char** argv)
         usage(program);
     if (!read_int(argv[4], model_version) || (model_version != 2007 && model_version != 2009))
         usage(program);
-    RunSettings& s = run.settings;
-    s.filename = argv[1];
-    s.parfile = "coarse_grain.param";
     // mmol/L as given, mol/L from here on
-    s.model_version = model_version;
-    s.solution = solution_of(temperature, salt_mM * 0.001, model_version);
-    if (solution_fault(s.solution) != SolutionFault::none)
+    run.settings = RunSettings{.filename = argv[1],
+                               .parfile = "coarse_grain.param",
+                               .model_version = model_version,
+                               .solution = solution_of(temperature, salt_mM * 0.001, model_version),
+                               .capacities = fixed_capacities};
+    if (solution_fault(run.settings.solution) != SolutionFault::none)
         usage(program);
     // The run goes on as given; the user hears of a value that looks given in another unit.
     warn_about_units("quenlix", temperature, salt_mM);
