@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (accepted) {
         if (argc != 5)
             fuzz::finding("a command line without exactly four arguments was accepted");
-        if (s.model_version != 2007 && s.model_version != 2009)
+        if (settings.model_version != 2007 && settings.model_version != 2009)
             fuzz::finding("a model other than 2007 or 2009 was accepted");
         if (!finite_positive(s.temperature) || !std::isfinite(s.salt_molar))
             fuzz::finding("a temperature or salt without a physical value was accepted");
@@ -125,7 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     bool expected = ct == Conversion::done && finite_positive(t) && cn == Conversion::done && std::isfinite(n) &&
                     cy == Conversion::done && (y == 2007 || y == 2009);
-    if (expected && accepted && (s.temperature != t || s.salt_molar != n * 0.001 || s.model_version != y))
+    if (expected && accepted && (s.temperature != t || s.salt_molar != n * 0.001 || settings.model_version != y))
         fuzz::finding("the arguments were read to other values than the C conversions give");
     if (expected) {
         // The constants decide the rest: finite and positive, or refused.

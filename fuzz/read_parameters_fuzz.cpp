@@ -10,6 +10,7 @@
 #include "builder/builder.h"
 #include "contacts/contacts.h"
 #include "energy/energy.h"
+#include "energy/model_constants.h"
 #include "forcefield/forcefield.h"
 #include "fuzz_support.h"
 #include "core/exit_status.h"
@@ -38,16 +39,17 @@ const BuiltModel& fixed_duplex()
 BoxEnergy run_with(const std::string& parfile)
 {
     const BuiltModel& built = fixed_duplex();
-    const Solution solution = solution_of(300, 0.1, 2009);
+    const int model_version = 2009;
+    const Solution solution = solution_of(300, 0.1, model_version);
     Parameters params = read_parameters(parfile);
     SystemState sys;
-    setup_system(built, params, 50.0, sys);
+    setup_system(built, params, nonbonded_cutoff, sys);
     setlj(sys.table);
     ContactTables contacts;
-    setup_golik(built, solution.model_version, params, sys, contacts);
-    build_nlist(site_list(sys), contacts, sys.table, 52.0, sys.nlist);
+    setup_golik(built, model_version, params, sys, contacts);
+    build_nlist(site_list(sys), contacts, sys.table, neighbour_list_radius, sys.nlist);
     BoxEnergy energy;
-    compute_energy(sys, contacts.golik.epsilon, solution, energy);
+    compute_energy(sys, contacts.golik.epsilon, model_version, solution, energy);
     sum_energy(energy);
     return energy;
 }
