@@ -31,8 +31,9 @@ struct BoxEnergy : NonbondedSums {
 };
 
 // The terms of the record as the tools show them, in the order of quenlix's
-// report, the sweep's columns and the LAMMPS script's lines: the key names a
-// column or a line, the labels a line of the report under each model.
+// report and the sweep's columns: the key names a column of the sweep's
+// tables (and the line the LAMMPS script prints), the labels a line of the
+// report under each model.
 struct EnergyTerm {
     const char* key;        // "e_stacking"
     const char* label_2007; // "Stacking energy"
