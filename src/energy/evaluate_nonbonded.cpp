@@ -6,8 +6,7 @@
 
 namespace quenlix {
 
-ContactShape contact_shape(const ContactTables& contacts, const std::vector<HashBucket>& table,
-                           std::size_t site_count)
+ContactShape contact_shape(const ContactTables& contacts, const std::vector<HashBucket>& table, std::size_t site_count)
 {
     ContactShape shape;
     shape.by_trees = native_pass_applies(contacts, site_count);
@@ -39,8 +38,7 @@ NonbondedResult evaluate_nonbonded(const NonbondedSystem& in, const NonbondedNee
 {
     if (in.shape.by_trees)
         return nonbonded_native(in, needs);
-    build_nlist(in.sites, in.contacts, in.table, neighbour_list_radius, nlist, in.capacities,
-                in.shape.in_pair_order);
+    build_nlist(in.sites, in.contacts, in.table, neighbour_list_radius, nlist, in.capacities, in.shape.in_pair_order);
     const NonbondedInputs listed{.sites = in.sites,
                                  .pott = in.pott,
                                  .residue = in.residue,

@@ -78,7 +78,7 @@ int tag_of(const NativeWork& w, int site, int partner, std::size_t& cursor, std:
 // same numbers as every pair's, and the listed pairs are numbered among them.
 struct BlockValues {
     std::vector<double> value;
-    std::vector<double> shift; // stacking only: the cut-off values
+    std::vector<double> shift;          // stacking only: the cut-off values
     std::vector<ChargedPair> distinct;  // the block's distinct charged (r, K)
     std::vector<double> distinct_value; // the electrostatic term of each
     ChargedPairIndex index;             // numbers among `distinct`
@@ -159,8 +159,7 @@ void add_pair(const NativeWork& w, Sum sum, int site, int partner, int kind, con
             out.solvent.push_back(SolventPair{factor, shape});
         break;
     }
-    case Sum::stacking:
-        break;
+    case Sum::stacking: break;
     }
 }
 
@@ -393,7 +392,7 @@ enum class TaskKind { neighbour_check, stacking, sum_block };
 
 struct Task {
     TaskKind kind = TaskKind::neighbour_check;
-    std::size_t sum = 0; // sum_block: the index of its sum
+    std::size_t sum = 0;             // sum_block: the index of its sum
     std::size_t first = 0, last = 0; // the entries of the block
 };
 
@@ -474,8 +473,7 @@ bool native_pass_applies(const ContactTables& contacts, std::size_t site_count)
 NonbondedResult nonbonded_native(const NonbondedSystem& in, const NonbondedNeeds& needs)
 {
     NativeWork w{in, needs, pair_constants(in.epsilon, in.model_version, in.solution, in.rc2),
-                 contact_entry_starts(in.contacts, in.sites.size()),
-                 neighbour_list_radius * neighbour_list_radius};
+                 contact_entry_starts(in.contacts, in.sites.size()), neighbour_list_radius * neighbour_list_radius};
     const std::vector<SumSites> sums = sums_and_their_sites(w);
     const std::vector<Task> tasks = pass_tasks(std::size_t(std::max(in.contacts.xintN, 0)), sums);
 

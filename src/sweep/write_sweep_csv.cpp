@@ -28,8 +28,8 @@ void append_csv_row(std::string& out, const SweepRow& row, bool with_frame)
         out += ',';
     }
     const double condition[] = {
-        row.solution.temperature, row.salt_mM,           row.solution.salt_molar,
-        row.solution.kT,          row.solution.dielectric, row.solution.debye_length,
+        row.solution.temperature,  row.salt_mM, row.solution.salt_molar, row.solution.kT, row.solution.dielectric,
+        row.solution.debye_length,
     };
     bool first = true;
     for (double v : condition) {

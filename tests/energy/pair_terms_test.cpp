@@ -157,8 +157,8 @@ TEST(PairTerms, SolutionTermsOfEachKind)
     };
     for (const Case& c : cases) {
         const SolutionTerms t = solution_terms_of(c.contact, c.pair_kind, c.model_2009);
-        const std::string what = "contact " + std::to_string(c.contact) + ", pair kind " +
-                                 std::to_string(c.pair_kind) + (c.model_2009 ? ", 2009" : ", 2007");
+        const std::string what = "contact " + std::to_string(c.contact) + ", pair kind " + std::to_string(c.pair_kind) +
+                                 (c.model_2009 ? ", 2009" : ", 2007");
         EXPECT_EQ(t.electrostatics, c.electrostatics) << what;
         EXPECT_EQ(t.solvent, c.solvent) << what;
     }
@@ -186,8 +186,7 @@ TEST(PairTerms, ShortRangeTermOfEachKind)
         {"distant sugars beyond reach", contact_sugar_far, sugars, 30.0, ShortTerm::none, 0, 0},
         {"A-T", contact_none, {3.0, contact_pair_at, 9.0}, 40.0, ShortTerm::base_pairing, sigma2_at, c.eps_at},
         {"G-C", contact_none, {3.0, contact_pair_gc, 9.0}, 40.0, ShortTerm::base_pairing, sigma2_gc, c.eps_gc},
-        {"mismatch within 1 Å", contact_none, {3.0, contact_mismatch, 9.0}, 0.99, ShortTerm::repulsion,
-         sigma2_contact, 0},
+        {"mismatch near", contact_none, {3.0, contact_mismatch, 9.0}, 0.99, ShortTerm::repulsion, sigma2_contact, 0},
         {"mismatch at 1 Å", contact_none, {3.0, contact_mismatch, 9.0}, 1.0, ShortTerm::none, 0, 0},
         {"sugars of the solvent term", contact_none, sugars, 10.0, ShortTerm::none, 0, 0},
         {"plain within reach", contact_none, plain, 19.0, ShortTerm::repulsion, 16.0, 0},
