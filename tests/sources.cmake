@@ -57,6 +57,7 @@ set(QUENLIX_TEST_SOURCES
   tests/lammps/write_lammps_pairs_test.cpp
   tests/layout/include_layers_test.cpp
   tests/layout/skip_reasons_test.cpp
+  tests/pipeline/parameter_hint_test.cpp
   tests/reliability/allocation_faults_test.cpp
   tests/reliability/determinism_test.cpp
   tests/reliability/hostile_input_test.cpp

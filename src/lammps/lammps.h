@@ -30,7 +30,7 @@ inline constexpr double lammps_coulomb = 332.06371; // kcal·Å/(mol e²), the e
 struct LammpsOptions {
     std::string seqfile;              // as typed
     std::string base;                 // output base name; SEQFILE when not given
-    std::string parfile = "coarse_grain.param";
+    std::string parfile;              // --param FILE; empty: coarse_grain.param here, or the installed one
     std::string record;               // FASTA record to read; empty: the file's only one
     double temperature = 0;           // K
     double salt_mM = 0;               // mmol/L, as given

@@ -110,7 +110,7 @@ std::string lammps_help_text()
            "\n"
            "  -o, --output=BASE   base name of the files (default: SEQFILE as typed)\n"
            "      --param=FILE    parameter file (default: coarse_grain.param in the\n"
-           "                      working directory)\n"
+           "                      working directory, else the installed one)\n"
            "  -r, --record=NAME   read the FASTA record whose header starts with >NAME\n"
            "  -h, --help          print this help and exit\n"
            "  -V, --version       print the version and exit\n"
@@ -120,10 +120,9 @@ std::string lammps_help_text()
            "\n"
            "Exit status: 0 when the files are written; 1 if the condition has no\n"
            "physical constants or the sequence or parameter file cannot be used\n"
-           "(unreadable, no bases, several records without --record, no such\n"
-           "record); 2 for\n"
-           "a bad command line; 3 if a file cannot be written; 4 if the set-up holds a\n"
-           "term the LAMMPS styles cannot carry; other statuses as quenlix.\n";
+           "(unreadable, no bases, several records without --record, no such record);\n"
+           "2 for a bad command line; 3 if a file cannot be written; 4 if the set-up\n"
+           "holds a term the LAMMPS styles cannot carry; other statuses as quenlix.\n";
 }
 
 } // namespace quenlix

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "builder/sequence_file.h"
 #include "core/exit_status.h"
@@ -50,7 +51,6 @@ int lammps(int argc, char** argv, const char* version)
     RunState run;
     // mmol/L to mol/L, as quenlix converts it
     run.settings = RunSettings{.filename = o.seqfile,
-                               .parfile = o.parfile,
                                .model_version = o.model_version,
                                .solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version),
                                .capacities = unlimited_capacities};
@@ -68,9 +68,14 @@ int lammps(int argc, char** argv, const char* version)
         return cannot_write("quenlix-lammps", "into directory " + directory);
 
     // The file is read as the companions read it, FASTA records understood.
-    run.built = build_structure_of(read_sequence_record(o.seqfile, o.record, "quenlix-lammps"));
-    if (o.parfile == "coarse_grain.param")
-        hint_installed_parameters("quenlix-lammps", s.parfile);
+    Sequence sequence = read_sequence_record(o.seqfile, o.record, "quenlix-lammps");
+    // One base pair has no bonded chain (quenlix's status 20, with its
+    // message of the bond count): say what is needed instead.
+    if (sequence.base.size() == 1)
+        fail(exit_bond_count, "quenlix-lammps: %s holds one base pair; a duplex needs at least two\n",
+             o.seqfile.c_str());
+    run.built = build_structure_of(std::move(sequence));
+    run.settings.parfile = companion_parameter_file("quenlix-lammps", o.parfile);
     // The mapping reads the system and the contact table, never the
     // neighbour list, which is not made; the run's tables go before the
     // files are written. It reads the system's own sites and lists, and the
@@ -95,7 +100,7 @@ int lammps(int argc, char** argv, const char* version)
 
 int run_lammps(int argc, char** argv, const char* version)
 {
-    return run_tool(stderr, "the LAMMPS files", [&] { return lammps(argc, argv, version); });
+    return run_named_tool("quenlix-lammps", "the LAMMPS files", [&] { return lammps(argc, argv, version); });
 }
 
 } // namespace quenlix

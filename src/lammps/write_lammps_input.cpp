@@ -125,6 +125,9 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "if \"${steps} > 0\" then \"jump SELF dynamics\"\n";
     out += "if \"${perturb} > 0\" then \"dump frames all custom 1 " + dump +
            " id x y z\" \"dump_modify frames sort id format float %.17g\"\n";
+    // A run of no steps moves nothing: the fix is there so that LAMMPS does
+    // not warn that no fix is defined.
+    out += "fix evaluate all nve\n";
     out += "run 0\n";
     out += "jump SELF energies\n";
     out += "\n";

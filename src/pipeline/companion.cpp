@@ -3,6 +3,7 @@
 #include "pipeline/companion.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "core/exit_status.h"
 #include "energy/solution.h"
@@ -168,19 +169,36 @@ std::string condition_problem(const Solution& s)
     return "";
 }
 
-int report_failure(std::FILE* messages, const Failure& failure)
+// Written piece by piece, so that a report of memory run out allocates nothing.
+int report_failure(std::FILE* messages, const Failure& failure, const char* tool)
 {
     std::fflush(stdout);
-    std::fputs(failure.message.c_str(), messages);
+    const std::string& text = failure.message;
+    const std::size_t tool_length = tool != nullptr ? std::strlen(tool) : 0;
+    const bool named = tool == nullptr ||
+                       (text.compare(0, tool_length, tool) == 0 && text.compare(tool_length, 2, ": ") == 0);
+    if (named) {
+        std::fputs(text.c_str(), messages);
+    } else {
+        for (std::size_t at = 0; at < text.size();) {
+            std::size_t end = text.find('\n', at);
+            end = end == std::string::npos ? text.size() : end + 1;
+            std::fprintf(messages, "%s: ", tool);
+            std::fwrite(text.data() + at, 1, end - at, messages);
+            at = end;
+        }
+    }
     std::fflush(messages);
     return failure.status;
 }
 
 // Tables with a message of their own report it where they are made; any
 // other allocation that fails lands here.
-int report_no_memory(std::FILE* messages, const char* what)
+int report_no_memory(std::FILE* messages, const char* what, const char* tool)
 {
     std::fflush(stdout);
+    if (tool != nullptr)
+        std::fprintf(messages, "%s: ", tool);
     std::fprintf(messages, "ERROR: cannot allocate memory for %s\n", what);
     std::fflush(messages);
     return exit_no_memory;

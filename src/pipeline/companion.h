@@ -64,9 +64,11 @@ std::string read_model_version(const std::string& text, int& version);
 // condition has physical constants.
 std::string condition_problem(const Solution& solution);
 
-// run_tool's two reports; each returns the status.
-int report_failure(std::FILE* messages, const Failure& failure);
-int report_no_memory(std::FILE* messages, const char* what);
+// run_tool's two reports; each returns the status. With a `tool`, every line
+// of the message begins with "<tool>: " (a stage's message that names the
+// tool already is printed as it is).
+int report_failure(std::FILE* messages, const Failure& failure, const char* tool = nullptr);
+int report_no_memory(std::FILE* messages, const char* what, const char* tool = nullptr);
 
 // Prepares the process (prepare_process), then runs a tool's whole command
 // and turns what it throws into a message and a status: a Failure's own, or
@@ -86,6 +88,21 @@ int run_tool(std::FILE* messages, const char* what, Command&& command)
         return report_failure(messages, failure);
     } catch (const std::bad_alloc&) {
         return report_no_memory(messages, what);
+    }
+}
+
+// run_tool for a tool every message of which begins with its name, on
+// standard error: quenlix's texts of the stages' failures after "<tool>: ".
+template <class Command>
+int run_named_tool(const char* tool, const char* what, Command&& command)
+{
+    prepare_process();
+    try {
+        return command();
+    } catch (const Failure& failure) {
+        return report_failure(stderr, failure, tool);
+    } catch (const std::bad_alloc&) {
+        return report_no_memory(stderr, what, tool);
     }
 }
 

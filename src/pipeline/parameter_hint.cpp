@@ -1,5 +1,5 @@
-// parameter_hint: where the installed parameter file is, for a companion run
-// in a directory that has none.
+// parameter_hint: where the installed parameter file is, for a run in a
+// directory that has none.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -13,6 +13,18 @@
 
 namespace quenlix {
 
+namespace {
+
+constexpr const char* default_parameter_file = "coarse_grain.param";
+
+bool is_regular_file(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+} // namespace
+
 // The installation puts the tools in PREFIX/bin and the parameter file in
 // PREFIX/share/quenlix: first where this executable stands, then the prefix
 // the build was configured with.
@@ -22,21 +34,37 @@ std::string installed_parameter_file()
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::filesystem::path candidates[2];
     if (!ec)
-        candidates[0] = exe.parent_path().parent_path() / "share" / "quenlix" / "coarse_grain.param";
+        candidates[0] = exe.parent_path().parent_path() / "share" / "quenlix" / default_parameter_file;
     if (QUENLIX_DATADIR[0] != '\0')
-        candidates[1] = std::filesystem::path(QUENLIX_DATADIR) / "coarse_grain.param";
-    for (const std::filesystem::path& p : candidates) {
-        std::error_code kind_ec;
-        if (!p.empty() && std::filesystem::is_regular_file(p, kind_ec))
+        candidates[1] = std::filesystem::path(QUENLIX_DATADIR) / default_parameter_file;
+    for (const std::filesystem::path& p : candidates)
+        if (!p.empty() && is_regular_file(p.string()))
             return p.lexically_normal().string();
-    }
     return "";
 }
 
-void hint_installed_parameters(const char* tool, const std::string& parfile)
+std::string companion_parameter_file(const char* tool, const std::string& named)
 {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(parfile, ec))
+    if (!named.empty())
+        return named;
+    if (is_regular_file(default_parameter_file))
+        return default_parameter_file;
+    const std::string installed = installed_parameter_file();
+    if (!installed.empty()) {
+        std::fprintf(stderr, "%s: no %s in the working directory: reading the installed %s\n", tool,
+                     default_parameter_file, installed.c_str());
+        return installed;
+    }
+    std::fprintf(stderr,
+                 "%s: no %s in the working directory and none installed; name one with --param FILE "
+                 "(the source tree has examples/%s)\n",
+                 tool, default_parameter_file, default_parameter_file);
+    return default_parameter_file;
+}
+
+void note_missing_parameter_file(const char* tool, const std::string& parfile)
+{
+    if (is_regular_file(parfile))
         return;
     const std::string installed = installed_parameter_file();
     if (!installed.empty())
@@ -45,8 +73,8 @@ void hint_installed_parameters(const char* tool, const std::string& parfile)
     else
         std::fprintf(stderr,
                      "%s: %s is read from the working directory; an installation puts one in share/quenlix/ "
-                     "under its prefix, and the source tree has examples/coarse_grain.param\n",
-                     tool, parfile.c_str());
+                     "under its prefix, and the source tree has examples/%s\n",
+                     tool, parfile.c_str(), default_parameter_file);
 }
 
 } // namespace quenlix

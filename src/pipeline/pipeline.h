@@ -75,8 +75,14 @@ void warn_about_units(const char* tool, double temperature, double salt_mM);
 
 // The installed coarse_grain.param, or "" if none is found.
 std::string installed_parameter_file();
+// The parameter file a companion reads: `named` when --param named one (not
+// empty); otherwise coarse_grain.param in the working directory, or, when it
+// has none, the installed one, which a line on standard error names. With
+// neither, a line on standard error says how --param names one, and the
+// default name is returned for the set-up to fail on as quenlix does.
+std::string companion_parameter_file(const char* tool, const std::string& named);
 // When `parfile` is no regular file, a line on standard error that says where
-// the installed one is, for a companion whose set-up is about to fail on it.
-void hint_installed_parameters(const char* tool, const std::string& parfile);
+// the installed one is, for quenlix, whose set-up has failed on it.
+void note_missing_parameter_file(const char* tool, const std::string& parfile);
 
 } // namespace quenlix

@@ -77,13 +77,15 @@ bool write_beside_set_up(RunState& run, int threads)
 }
 
 // False if a structure file was not written; the run goes on regardless.
-bool run_stages(RunState& run, int argc, char** argv)
+// `setting_up` is set once the files are written and the set-up begins.
+bool run_stages(RunState& run, int argc, char** argv, bool& setting_up)
 {
     print_banner();
     parse_command_line(run, argc, argv);
     build_structure(run);
     const int threads = thread_count();
     bool written = true;
+    setting_up = true;
     if (set_up_beside_files(run, threads)) {
         written = write_beside_set_up(run, threads);
     } else {
@@ -96,6 +98,23 @@ bool run_stages(RunState& run, int argc, char** argv)
     return written;
 }
 
+// What a user may do about a failed set-up, on standard error after the
+// failure's own message: where the installed parameter file is, when the
+// working directory has none; the companions, when the native contacts
+// outgrow quenlix's fixed arrays.
+void explain_set_up_failure(const RunState& run, int status)
+{
+    if (status == exit_usage) {
+        note_missing_parameter_file("quenlix", run.settings.parfile);
+    } else if (status == exit_contacts_full) {
+        std::fprintf(stderr, "quenlix: warning: the native contacts of this duplex of %d base pairs do not fit "
+                             "quenlix's fixed arrays; quenlix-sweep and quenlix-lammps have none, and evaluate "
+                             "it at any length\n",
+                     run.built.nbp);
+    }
+    std::fflush(stderr);
+}
+
 } // namespace
 
 int run_quenlix(int argc, char** argv)
@@ -104,7 +123,16 @@ int run_quenlix(int argc, char** argv)
     // has printed so far.
     return run_tool(stdout, "run", [&] {
         RunState run;
-        const bool structures_written = run_stages(run, argc, argv);
+        bool setting_up = false;
+        bool structures_written = false;
+        try {
+            structures_written = run_stages(run, argc, argv, setting_up);
+        } catch (const Failure& failure) {
+            const int status = report_failure(stdout, failure);
+            if (setting_up)
+                explain_set_up_failure(run, status);
+            return status;
+        }
         // The report is the result of the run: when it could not be written
         // (a full disk, a file-size limit) the run did not complete.
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

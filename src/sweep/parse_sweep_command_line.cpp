@@ -114,7 +114,7 @@ std::string sweep_help_text()
            "  -r, --record=NAME        read the FASTA record whose header starts with >NAME\n"
            "      --write-structures   also write SEQFILE.crd, .psf, .pdb and .allatom.pdb\n"
            "      --param=FILE         the parameter file (default coarse_grain.param in\n"
-           "                           the working directory)\n"
+           "                           the working directory, else the installed one)\n"
            "      --coordinates=FILE   evaluate at the sites of every frame of FILE: the\n"
            "                           .crd of quenlix, a CHARMM CRD (also EXT), a PDB\n"
            "                           (MODEL/ENDMDL for many frames), an mmCIF file or\n"

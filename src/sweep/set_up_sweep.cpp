@@ -14,7 +14,6 @@ namespace quenlix {
 bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first)
 {
     run.settings = RunSettings{.filename = options.seqfile,
-                               .parfile = options.param,
                                .model_version = options.model_version,
                                .solution = first.solution,
                                .capacities = unlimited_capacities};
@@ -34,10 +33,9 @@ bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
     bool written = true;
     if (options.write_structures && !frames)
         written = write_structure_files(run.built, s.filename, thread_count());
-    // A --param file elsewhere is the user's own; the default name is looked
-    // for in the working directory, where a new user may not have copied it.
-    if (options.param == "coarse_grain.param")
-        hint_installed_parameters("quenlix-sweep", s.parfile);
+    // A --param file is the user's own; without one, the working directory's
+    // or the installed one.
+    run.settings.parfile = companion_parameter_file("quenlix-sweep", options.param);
     set_up_and_evaluate_energy(run, needs);
     return written;
 }

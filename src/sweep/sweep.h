@@ -30,7 +30,7 @@ struct SweepOptions {
     SweepFormat format = SweepFormat::csv;
     std::string output;                        // empty: standard output
     bool write_structures = false;             // the four structure files of quenlix
-    std::string param = "coarse_grain.param";  // parameter file, relative to the working directory
+    std::string param;                         // --param FILE; empty: coarse_grain.param here, or the installed one
     std::string coordinates;                   // frames to evaluate; empty: the built duplex alone
     FrameFormat coordinates_format = FrameFormat::detect;
     std::string record;                        // FASTA record to read; empty: the file's only one

@@ -167,6 +167,11 @@ class Case:
 
     def lammps_energy(self, ranks=None, *variables):
         p = run(self.tools.lmp_argv(ranks, "run.lammps.in", *variables), self.dir)
+        # The script is to run without a warning of the engine's ("No fixes
+        # defined" for a run of no steps, say).
+        warnings = [line for line in (p.stdout + p.stderr).splitlines() if line.startswith("WARNING")]
+        if warnings:
+            raise Failed("LAMMPS warned:\n" + "\n".join(warnings[:5]))
         return printed_terms(p.stdout), p.stdout
 
     def sweep_row(self, t, n, model, *extra):

@@ -29,12 +29,12 @@ TEST(ParseLammpsCommandLine, OperandsAndOptions)
         double temperature, salt_mM;
         int model;
     } cases[] = {
-        {{"seq.txt", "300", "100", "2009"}, "seq.txt", "coarse_grain.param", 300, 100, 2009},
-        {{"-o", "out/run", "seq", "+280.5", "0", "2007"}, "out/run", "coarse_grain.param", 280.5, 0, 2007},
+        {{"seq.txt", "300", "100", "2009"}, "seq.txt", "", 300, 100, 2009},
+        {{"-o", "out/run", "seq", "+280.5", "0", "2007"}, "out/run", "", 280.5, 0, 2007},
         {{"seq", "310", "-20", "2007", "--output=b", "--param", "p/x.param"}, "b", "p/x.param", 310, -20, 2007},
         {{"-ob", "--param=q", "-o", "c", "seq", "1e2", "1.5e2", "2009"}, "c", "q", 100, 150, 2009},
-        {{"--", "-seq", "300", "100", "2009"}, "-seq", "coarse_grain.param", 300, 100, 2009},
-        {{"-o", "my runs/b", "my seq", "300", "100", "2009"}, "my runs/b", "coarse_grain.param", 300, 100, 2009},
+        {{"--", "-seq", "300", "100", "2009"}, "-seq", "", 300, 100, 2009},
+        {{"-o", "my runs/b", "my seq", "300", "100", "2009"}, "my runs/b", "", 300, 100, 2009},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + c.args[1]);
@@ -91,6 +91,29 @@ TEST(ParseLammpsCommandLine, ErrorsNameTheArgument)
         LammpsCommand r = parse(c.args);
         EXPECT_EQ(r.action, CommandAction::usage_error) << c.error;
         EXPECT_EQ(r.error, c.error);
+    }
+}
+
+// The help fits a terminal of 80 columns: no line over 79 characters (Å is
+// one), and no line of a paragraph broken far short of the margin (one
+// that ends a sentence or an introduction may be short).
+TEST(ParseLammpsCommandLine, HelpWrapsWithinSeventyNineColumns)
+{
+    const std::string help = lammps_help_text();
+    std::string previous;
+    for (std::size_t at = 0; at < help.size();) {
+        const std::size_t end = help.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "the help ends with a line end";
+        const std::string line = help.substr(at, end - at);
+        std::size_t columns = 0;
+        for (unsigned char c : line)
+            columns += (c & 0xC0) != 0x80;
+        EXPECT_LE(columns, 79u) << line;
+        const bool prose = !line.empty() && line[0] != ' ';
+        if (prose && !previous.empty() && previous.size() < 50 && previous.back() != '.' && previous.back() != ':')
+            EXPECT_TRUE(false) << "broken early: \"" << previous << "\" before \"" << line << "\"";
+        previous = prose ? line : "";
+        at = end + 1;
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "lammps/lammps.h"
 #include "lammps/lammps_fixture.h"
+#include "reliability/sanitizer_build.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -89,6 +90,7 @@ TEST_F(LammpsFixture, FailuresLeaveNoFiles)
 {
     std::filesystem::create_directory(dir.file("locked"));
     ::chmod(dir.file("locked").c_str(), 0500);
+    write_file(dir.file("one.seq"), "G\n");
     const bool root = ::geteuid() == 0; // root writes into any directory
     struct Case {
         std::vector<std::string> args;
@@ -103,7 +105,8 @@ TEST_F(LammpsFixture, FailuresLeaveNoFiles)
         {{"seq", "300", "inf", "2007"}, 1,
          "quenlix-lammps: refused condition temperature 300 K, salt inf mM: the salt concentration must be finite\n"},
         {{"--param", "none.param", "seq", "300", "100", "2007"}, 1,
-         "ERROR: configuration file none.param does not exist!!!\n"},
+         "quenlix-lammps: ERROR: configuration file none.param does not exist!!!\n"},
+        {{"one.seq", "300", "100", "2007"}, 20, "quenlix-lammps: one.seq holds one base pair; a duplex needs at least two\n"},
         {{"-o", "missing/run", "seq", "300", "100", "2007"}, 3, "quenlix-lammps: cannot write into directory missing\n"},
         {{"-o", "locked/run", "seq", "300", "100", "2007"}, 3, "quenlix-lammps: cannot write into directory locked\n"},
     };
@@ -123,9 +126,9 @@ TEST_F(LammpsFixture, FailuresLeaveNoFiles)
 
 // The sequence file read as the companions read it: a chosen FASTA record
 // gives the files of a plain file of its bases, and the user is told of a
-// file of several records, a file without bases, a condition that looks given
-// in another unit and a parameter file that is not in the working directory.
-TEST_F(LammpsFixture, FastaRecordsWarningsAndTheParameterHint)
+// file of several records, a file without bases and a condition that looks
+// given in another unit (the parameter file: parameter_hint_test).
+TEST_F(LammpsFixture, FastaRecordsAndWarnings)
 {
     write_file(dir.file("plain.seq"), "ACGTTGCAAGCT\n");
     write_file(dir.file("two.fa"), ">first\nGGGG\n>second of two\nacgttgca\nAGCT\n");
@@ -163,15 +166,34 @@ TEST_F(LammpsFixture, FastaRecordsWarningsAndTheParameterHint)
         EXPECT_EQ(r.status, c.status);
         EXPECT_EQ(r.err, c.err);
     }
+}
 
-    std::filesystem::remove(dir.file("coarse_grain.param"));
-    CommandResult missing = run_lammps_binary({"plain.seq", "300", "100", "2007"}, dir.path);
-    EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err.rfind("quenlix-lammps: coarse_grain.param is read from the working directory; ", 0), 0u)
-        << missing.err;
-    const std::string failure = "ERROR: configuration file coarse_grain.param does not exist!!!\n";
-    ASSERT_GE(missing.err.size(), failure.size());
-    EXPECT_EQ(missing.err.substr(missing.err.size() - failure.size()), failure);
+// Every line on standard error begins with the tool's name, the stages'
+// failures included: here the allocations of a run made to fail in turn,
+// every seventh (the fault tests of every allocation: tests/reliability).
+TEST_F(LammpsFixture, EveryMessageBeginsWithTheToolName)
+{
+    if (address_sanitizer_build)
+        GTEST_SKIP() << "the sanitizer's allocator cannot be replaced by a preload";
+    const std::string preload = std::string("export LD_PRELOAD='") + QUENLIX_FAILMALLOC + "'; ";
+    const std::vector<std::string> argv{QUENLIX_LAMMPS_BINARY, "-o", "run", "seq", "300", "100", "2009"};
+    ASSERT_EQ(run_program(argv, dir.path, preload + "export QUENLIX_FAILMALLOC_COUNT=count;").status, 0);
+    const unsigned long points = std::stoul(read_file(dir.file("count")));
+    ASSERT_GT(points, 50u);
+    const std::regex unnamed_line("(^|\n)(?!quenlix-lammps: )[^\n]");
+    int failed = 0, unnamed = 0;
+    for (unsigned long at = 1; at <= points; at += 7) {
+        const CommandResult r =
+            run_program(argv, dir.path, preload + "export QUENLIX_FAILMALLOC_AT=" + std::to_string(at) + ";");
+        if (r.status == 0)
+            continue;
+        ++failed;
+        EXPECT_NE(r.err, "") << "allocation " << at << ": status " << r.status << " without a message";
+        if (std::regex_search(r.err, unnamed_line) && ++unnamed <= 5)
+            ADD_FAILURE() << "allocation " << at << ", status " << r.status << ":\n" << r.err;
+    }
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(unnamed, 0);
 }
 
 TEST_F(LammpsFixture, SequenceFileThatCannotBeRead)

@@ -105,9 +105,12 @@ TEST(ThreadedRuns, QuenlixRunsAsOnOneThread)
             EXPECT_EQ(outcomes[k].err, outcomes[0].err) << thread_settings[k];
             EXPECT_TRUE(outcomes[k].files == outcomes[0].files) << thread_settings[k] << ": the files differ";
         }
-        // The cases are what they say they are.
+        // The cases are what they say they are: a writer's fault is said on
+        // standard error, and so is what to do about a full contact array or
+        // a parameter file the working directory does not hold.
         EXPECT_EQ(outcomes[0].status, c.status) << outcomes[0].out;
-        if (c.directories.empty() && c.full.empty() && c.prefix.empty())
+        const bool advised = c.status == 12 || (c.status == 1 && !c.parameters && c.links.empty());
+        if (c.directories.empty() && c.full.empty() && c.prefix.empty() && !advised)
             EXPECT_EQ(outcomes[0].err, "");
         else
             EXPECT_NE(outcomes[0].err, "");

@@ -105,7 +105,13 @@ TEST_P(GoldenRunTest, ReportAndFilesMatch)
     }
 
     EXPECT_EQ(r.status, g.status);
-    EXPECT_EQ(r.err, "");
+    // A run stopped by the capacity of its contact arrays points to the
+    // companions (the line itself: run_quenlix_test).
+    if (g.status == 12)
+        EXPECT_TRUE(std::regex_match(r.err, std::regex("quenlix: warning: [^\n]*quenlix-sweep and quenlix-lammps[^\n]*\n")))
+            << r.err;
+    else
+        EXPECT_EQ(r.err, "");
     if (g.status == 0) {
         EXPECT_NE(without_date(r.out), r.out) << "no date line in the form Www Mmm dd hh:mm:ss yyyy";
         expect_total_is_sum_of_terms(r.out);

@@ -1,4 +1,5 @@
-// The run sequence as the user sees it: the note for long sequences.
+// The run sequence as the user sees it: the note for long sequences, the
+// warning of a run stopped by its fixed capacity.
 #include <string>
 
 #include "test_support.h"
@@ -35,6 +36,26 @@ TEST(RunQuenlix, NoteForLongSequences)
         EXPECT_EQ(r.status, 1);
         EXPECT_TRUE(file_exists(dir.file("seq.allatom.pdb")));
     }
+}
+
+// Model 2009 stops at its capacity as it always has, and one warning on
+// standard error points to the companions, which have none; a run within
+// the capacity warns of nothing.
+TEST(RunQuenlix, CapacityStopPointsToTheCompanions)
+{
+    ScratchDir dir;
+    write_file(dir.file("coarse_grain.param"), read_file(source_dir() + "/examples/coarse_grain.param"));
+    write_file(dir.file("long"), park_miller_bases(61, 11) + "\n");
+    write_file(dir.file("short"), park_miller_bases(20, 11) + "\n");
+    const CommandResult stopped = run_quenlix_binary({"long", "300", "100", "2009"}, dir.path);
+    EXPECT_EQ(stopped.status, 12);
+    EXPECT_NE(stopped.out.find("\nIncrease TMPSIZE in read_dnagolik. a="), std::string::npos) << stopped.out;
+    EXPECT_EQ(stopped.err, "quenlix: warning: the native contacts of this duplex of 61 base pairs do not fit "
+                           "quenlix's fixed arrays; quenlix-sweep and quenlix-lammps have none, and evaluate it "
+                           "at any length\n");
+    const CommandResult complete = run_quenlix_binary({"short", "300", "100", "2009"}, dir.path);
+    EXPECT_EQ(complete.status, 0);
+    EXPECT_EQ(complete.err, "");
 }
 
 } // namespace

@@ -68,14 +68,14 @@ TEST(ParseSweepCommandLine, CoordinatesAndParameterFile)
         std::string param;
     };
     const Case cases[] = {
-        {{"seq", "2007"}, "", FrameFormat::detect, "coarse_grain.param"},
-        {{"--coordinates", "run.dump", "seq", "2007"}, "run.dump", FrameFormat::detect, "coarse_grain.param"},
+        {{"seq", "2007"}, "", FrameFormat::detect, ""},
+        {{"--coordinates", "run.dump", "seq", "2007"}, "run.dump", FrameFormat::detect, ""},
         {{"--coordinates=a.pdb", "--coordinates-format=pdb", "seq", "2007"}, "a.pdb", FrameFormat::pdb,
-         "coarse_grain.param"},
+         ""},
         {{"seq", "2009", "--coordinates-format", "lammps-dump", "--coordinates", "x", "--param", "../p.param"}, "x",
          FrameFormat::lammps_dump, "../p.param"},
         {{"--coordinates-format=crd", "--coordinates-format=auto", "--coordinates=c", "seq", "2007"}, "c",
-         FrameFormat::detect, "coarse_grain.param"},
+         FrameFormat::detect, ""},
         {{"--coordinates-format=cif", "--coordinates", "c", "--param=q", "seq", "2007"}, "c", FrameFormat::cif, "q"},
     };
     for (const Case& c : cases) {

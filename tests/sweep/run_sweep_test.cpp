@@ -481,34 +481,5 @@ TEST_F(SweepFixture, ReadsTheChosenFastaRecord)
     EXPECT_EQ(both.err, "quenlix-sweep: two.fa holds 2 records (first, second); choose one with --record NAME\n");
 }
 
-// Without a parameter file in the working directory, the sweep says where the
-// installed one is: beside the binary's bin/ in share/quenlix/.
-TEST_F(SweepFixture, MissingParameterFileNamesTheInstalledOne)
-{
-    std::filesystem::remove(dir.file("coarse_grain.param"));
-    const std::string failure = "ERROR: configuration file coarse_grain.param does not exist!!!\n";
-    const std::string hint = "quenlix-sweep: coarse_grain.param is read from the working directory; ";
-
-    ScratchDir prefix;
-    std::filesystem::create_directories(prefix.file("bin"));
-    std::filesystem::create_directories(prefix.file("share/quenlix"));
-    std::filesystem::copy_file(QUENLIX_SWEEP_BINARY, prefix.file("bin/quenlix-sweep"));
-    std::filesystem::copy_file(source_dir() + "/examples/coarse_grain.param",
-                               prefix.file("share/quenlix/coarse_grain.param"));
-    CommandResult installed = run_program({prefix.file("bin/quenlix-sweep"), "seq", "2007"}, dir.path);
-    EXPECT_EQ(installed.status, 1);
-    EXPECT_EQ(installed.out, "");
-    EXPECT_EQ(installed.err, hint + "the installed one is " + prefix.file("share/quenlix/coarse_grain.param") +
-                                 ": copy it here\n" + failure);
-
-    // From the build tree: no share/quenlix beside it, unless installed at the configured prefix.
-    CommandResult built = run_sweep_binary({"seq", "2007"}, dir.path);
-    EXPECT_EQ(built.status, 1);
-    EXPECT_EQ(built.err.rfind(hint, 0), 0u) << built.err;
-    EXPECT_NE(built.err.find("share/quenlix"), std::string::npos) << built.err;
-    ASSERT_GE(built.err.size(), failure.size());
-    EXPECT_EQ(built.err.substr(built.err.size() - failure.size()), failure);
-}
-
 } // namespace
 } // namespace quenlix::test
