@@ -15,6 +15,7 @@
 #   QUENLIX_FUZZ_SECONDS=300 QUENLIX_AFL_SECONDS=600 .ci/fuzz.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. .ci/phase.sh
 
 seconds=${QUENLIX_FUZZ_SECONDS:-60}
 build=${QUENLIX_FUZZ_BUILD_DIR:-build-fuzz}
@@ -39,6 +40,7 @@ if ! fuzzer_links; then
   fuzzer_links || { echo "fuzz: clang cannot link a libFuzzer target" >&2; exit 1; }
 fi
 
+phase "build the libFuzzer targets"
 cmake -S fuzz -B "$build" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "${QUENLIX_JOBS:-4}" >/dev/null
 
@@ -46,6 +48,7 @@ mkdir -p "$out"
 export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
+phase "libFuzzer targets"
 # The targets run side by side, each into a corpus of its own that starts as
 # a copy of the seeds, so that the checked-in seeds stay as they are.
 pids=()
@@ -78,6 +81,7 @@ for i in "${!targets[@]}"; do
 done
 
 # Whole programs under afl++.
+phase "build the tools for afl++"
 afl_seconds=${QUENLIX_AFL_SECONDS:-60}
 afl_build=${QUENLIX_AFL_BUILD_DIR:-build-afl}
 if ! command -v afl-clang-fast++ >/dev/null || ! command -v afl-fuzz >/dev/null; then
@@ -93,6 +97,7 @@ AFL_QUIET=1 afl-clang-fast++ -std=c++20 -O2 -ffp-contract=off -Isrc fuzz/afl/too
 AFL_QUIET=1 afl-clang-fast++ -std=c++20 -O2 -ffp-contract=off -Isrc -DQUENLIX_AFL_LAMMPS fuzz/afl/tool_args_main.cpp \
   "$afl_build/libquenlix_core.a" -o "$afl_build/quenlix-lammps-args"
 
+phase "afl++ campaigns"
 afl_out=$(cd "$afl_build" && pwd)/findings
 rm -rf "$afl_out"
 mkdir -p "$afl_out"

@@ -5,6 +5,8 @@
 # the system's own Python; any failed check makes the script exit non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. .ci/phase.sh
+phase "install LAMMPS"
 
 need=()
 command -v lmp >/dev/null || need+=(lammps)
@@ -16,10 +18,12 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get install -y "${need[@]}" >/dev/null
 fi
 
+phase "build"
 build=${QUENLIX_BUILD_DIR:-build}
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j 4 --target quenlix quenlix-sweep quenlix-lammps >/dev/null
 
 # CI runs as root, which Open MPI refuses unless told otherwise.
 export OMPI_ALLOW_RUN_AS_ROOT=1 OMPI_ALLOW_RUN_AS_ROOT_CONFIRM=1
+phase "the LAMMPS checks"
 /usr/bin/python3 tests/lammps/check_lammps.py --bin "$build"

@@ -9,6 +9,8 @@
 # the script exit non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. .ci/phase.sh
+phase "install the readers"
 
 # Debian package, then the name the checks know the reader by.
 packages=(python3-gemmi:gemmi python3-biopython:Biopython python3-mdanalysis:MDAnalysis
@@ -41,17 +43,20 @@ for entry in "${packages[@]}"; do
   fi
 done
 
+phase "build"
 build=${QUENLIX_BUILD_DIR:-build}
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" --target quenlix-export quenlix-sweep -j 4 >/dev/null
 
 # The system's interpreter, where the Debian packages are, whatever python
 # comes first on PATH.
+phase "the exported files in the readers"
 status=0
 /usr/bin/python3 tests/readers/check_readers.py --export "$build/quenlix-export" "${skip[@]}" || status=1
 
 # A sweep of the example as the README shows it, drawn: both PNG files, each a
 # picture of the size the script draws.
+phase "a sweep drawn by plot_sweep.py"
 if [ "$plot" = yes ]; then
   scratch=$(mktemp -d)
   trap 'rm -rf "$scratch"' EXIT
@@ -74,5 +79,48 @@ PY
     echo "FAIL matplotlib  plot_sweep.py"
     status=1
   fi
+  # A table of frames (two frames of the built duplex, two conditions): the
+  # total per frame, one line per condition, and the terms per frame.
+  (cd "$scratch" && "$build_path/quenlix-sweep" --write-structures example.seq 2009 >/dev/null &&
+   cat example.seq.crd example.seq.crd > two.crd &&
+   "$build_path/quenlix-sweep" --coordinates two.crd -t 290,300 example.seq 2009 > frames.csv)
+  if /usr/bin/python3 docs/plot_sweep.py "$scratch/frames.csv" -o "$scratch/example" --title "example.seq" &&
+     [ -s "$scratch/example-frames.png" ] && [ -s "$scratch/example-frame-terms.png" ]; then
+    echo "ok   matplotlib  plot_sweep.py (frames)     example-frames.png, example-frame-terms.png"
+  else
+    echo "FAIL matplotlib  plot_sweep.py (frames)"
+    status=1
+  fi
+fi
+
+# The GROMACS steps of docs/export.md with the shipped run parameters
+# (examples/gromacs/em.mdp, nvt.mdp), on a 10-base-pair duplex in water
+# with 100 mM NaCl: the minimisation must converge, and the NVT run go
+# through its first 2 ps (1 000 steps; its 10 ps would take minutes).
+phase "the GROMACS runs of examples/gromacs"
+if installed gromacs; then
+  md=$(mktemp -d)
+  cp examples/gromacs/em.mdp examples/gromacs/nvt.mdp "$md/"
+  printf 'GATTACAGCC\n' > "$md/seq"
+  export_path=$(cd "$build" && pwd)/quenlix-export
+  if (cd "$md" && "$export_path" -o dna seq >/dev/null &&
+      gmx -quiet pdb2gmx -f dna.allatom.std.pdb -o dna.gro -p topol.top -ff amber99sb-ildn -water tip3p &&
+      gmx -quiet editconf -f dna.gro -o box.gro -c -d 1.0 -bt dodecahedron &&
+      gmx -quiet solvate -cp box.gro -cs spc216.gro -o solvated.gro -p topol.top &&
+      gmx -quiet grompp -f em.mdp -c solvated.gro -p topol.top -o ions.tpr -maxwarn 1 &&
+      echo SOL | gmx -quiet genion -s ions.tpr -o ionised.gro -p topol.top -pname NA -nname CL -neutral -conc 0.1 &&
+      gmx -quiet grompp -f em.mdp -c ionised.gro -p topol.top -o em.tpr &&
+      gmx -quiet mdrun -deffnm em -nt 4 &&
+      grep -q "converged to Fmax < 100" em.log &&
+      gmx -quiet grompp -f nvt.mdp -c em.gro -r em.gro -p topol.top -o nvt.tpr &&
+      gmx -quiet mdrun -deffnm nvt -nt 4 -nsteps 1000 &&
+      [ -s nvt.gro ]) >"$md/log" 2>&1; then
+    echo "ok   GROMACS     examples/gromacs           10 bp in water, 100 mM NaCl: em.mdp converged, nvt.mdp ran 2 ps"
+  else
+    echo "FAIL GROMACS     examples/gromacs"
+    tail -40 "$md/log"
+    status=1
+  fi
+  rm -rf "$md"
 fi
 exit $status

@@ -4,6 +4,8 @@
 # test's child or in a quenlix binary that a test runs, fails the script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. .ci/phase.sh
+phase "build with AddressSanitizer and UndefinedBehaviorSanitizer"
 
 build=${QUENLIX_ASAN_BUILD_DIR:-build-asan}
 jobs=${QUENLIX_JOBS:-4}
@@ -36,6 +38,7 @@ if [[ "$flags" != *"flags for AddressSanitizer"* ]]; then
   exit 1
 fi
 
+phase "the test suite under the sanitizers"
 status=0
 ctest --test-dir "$build" --output-on-failure -j "$jobs" || status=$?
 

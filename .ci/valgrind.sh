@@ -7,6 +7,8 @@
 #   QUENLIX_VALGRIND_BUILD_DIR=build-x .ci/valgrind.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. .ci/phase.sh
+phase "build"
 
 build=${QUENLIX_VALGRIND_BUILD_DIR:-build}
 if ! command -v valgrind >/dev/null; then
@@ -22,6 +24,7 @@ trap 'rm -rf "$work"' EXIT
 cp examples/coarse_grain.param "$work/"
 printf 'GATTACAGCCGTAACGTT\n' >"$work/seq"
 
+phase "the tools under valgrind"
 root=$(pwd)
 status=0
 check() {
