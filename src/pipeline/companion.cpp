@@ -175,8 +175,8 @@ int report_failure(std::FILE* messages, const Failure& failure, const char* tool
     std::fflush(stdout);
     const std::string& text = failure.message;
     const std::size_t tool_length = tool != nullptr ? std::strlen(tool) : 0;
-    const bool named = tool == nullptr ||
-                       (text.compare(0, tool_length, tool) == 0 && text.compare(tool_length, 2, ": ") == 0);
+    const bool named =
+        tool == nullptr || (text.compare(0, tool_length, tool) == 0 && text.compare(tool_length, 2, ": ") == 0);
     if (named) {
         std::fputs(text.c_str(), messages);
     } else {

@@ -107,9 +107,10 @@ void explain_set_up_failure(const RunState& run, int status)
     if (status == exit_usage) {
         note_missing_parameter_file("quenlix", run.settings.parfile);
     } else if (status == exit_contacts_full) {
-        std::fprintf(stderr, "quenlix: warning: the native contacts of this duplex of %d base pairs do not fit "
-                             "quenlix's fixed arrays; quenlix-sweep and quenlix-lammps have none, and evaluate "
-                             "it at any length\n",
+        std::fprintf(stderr,
+                     "quenlix: warning: the native contacts of this duplex of %d base pairs do not fit "
+                     "quenlix's fixed arrays; quenlix-sweep and quenlix-lammps have none, and evaluate "
+                     "it at any length\n",
                      run.built.nbp);
     }
     std::fflush(stderr);

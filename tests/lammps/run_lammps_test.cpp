@@ -106,7 +106,8 @@ TEST_F(LammpsFixture, FailuresLeaveNoFiles)
          "quenlix-lammps: refused condition temperature 300 K, salt inf mM: the salt concentration must be finite\n"},
         {{"--param", "none.param", "seq", "300", "100", "2007"}, 1,
          "quenlix-lammps: ERROR: configuration file none.param does not exist!!!\n"},
-        {{"one.seq", "300", "100", "2007"}, 20, "quenlix-lammps: one.seq holds one base pair; a duplex needs at least two\n"},
+        {{"one.seq", "300", "100", "2007"}, 20,
+         "quenlix-lammps: one.seq holds one base pair; a duplex needs at least two\n"},
         {{"-o", "missing/run", "seq", "300", "100", "2007"}, 3, "quenlix-lammps: cannot write into directory missing\n"},
         {{"-o", "locked/run", "seq", "300", "100", "2007"}, 3, "quenlix-lammps: cannot write into directory locked\n"},
     };

@@ -35,15 +35,18 @@ struct Installed {
 struct Companion {
     const char* name;
     const char* binary;
-    std::vector<std::string> args;       // in a directory holding seq
-    std::vector<std::string> outputs;    // files the run writes
-    const char* failure_prefix;          // before the set-up's message of a missing file
+    std::vector<std::string> args;    // in a directory holding seq
+    std::vector<std::string> outputs; // files the run writes
+    const char* failure_prefix;       // before the set-up's message of a missing file
 };
 
 const Companion companions[] = {
     {"quenlix-sweep", QUENLIX_SWEEP_BINARY, {"-s", "0,150", "seq", "2009"}, {}, ""},
-    {"quenlix-lammps", QUENLIX_LAMMPS_BINARY, {"-o", "run", "seq", "300", "100", "2009"},
-     {"run.lammps.data", "run.lammps.pairs", "run.lammps.in"}, "quenlix-lammps: "},
+    {"quenlix-lammps",
+     QUENLIX_LAMMPS_BINARY,
+     {"-o", "run", "seq", "300", "100", "2009"},
+     {"run.lammps.data", "run.lammps.pairs", "run.lammps.in"},
+     "quenlix-lammps: "},
 };
 
 std::vector<std::string> with_tool(const std::string& tool, const std::vector<std::string>& args)
@@ -75,7 +78,8 @@ TEST(ParameterFile, CompanionsReadTheInstalledOneAndSaySo)
         const CommandResult found = run_program(with_tool(installed.tool, c.args), bare.path);
         EXPECT_EQ(found.status, 0) << found.err;
         EXPECT_EQ(found.out, reference.out);
-        EXPECT_EQ(found.err, std::string(c.name) + ": no coarse_grain.param in the working directory: reading the installed " +
+        EXPECT_EQ(found.err, std::string(c.name) +
+                                 ": no coarse_grain.param in the working directory: reading the installed " +
                                  installed.parameters_path + "\n");
         for (const std::string& file : c.outputs)
             EXPECT_EQ(read_file(bare.file(file)), read_file(here.file(file))) << file;

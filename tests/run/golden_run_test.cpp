@@ -108,7 +108,8 @@ TEST_P(GoldenRunTest, ReportAndFilesMatch)
     // A run stopped by the capacity of its contact arrays points to the
     // companions (the line itself: run_quenlix_test).
     if (g.status == 12)
-        EXPECT_TRUE(std::regex_match(r.err, std::regex("quenlix: warning: [^\n]*quenlix-sweep and quenlix-lammps[^\n]*\n")))
+        EXPECT_TRUE(
+            std::regex_match(r.err, std::regex("quenlix: warning: [^\n]*quenlix-sweep and quenlix-lammps[^\n]*\n")))
             << r.err;
     else
         EXPECT_EQ(r.err, "");
