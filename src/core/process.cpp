@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,6 +20,12 @@ void prepare_process()
     // share two arenas instead of keeping one each.
     ::mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     ::mallopt(M_ARENA_MAX, 2);
+    // An arena beyond the first maps 64 MB of address space at once: under an
+    // address-space limit (ulimit -v) that is room the run's tables may need,
+    // so there the threads share one.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        ::mallopt(M_ARENA_MAX, 1);
     // open returns the lowest free number, so filling 0, 1, 2 in turn puts
     // /dev/null exactly on the closed ones.
     for (int fd = 0; fd <= 2; ++fd) {

@@ -8,7 +8,8 @@ namespace quenlix {
 // structure file) and writing to it still fails as it would on the closed
 // stream. SIGXFSZ is ignored, so that a file-size limit (ulimit -f) makes a
 // write fail and the writer reports it, instead of ending the process. Large
-// allocations are returned to the system when freed (see process.cpp).
+// allocations are returned to the system when freed, and under an
+// address-space limit the threads share one heap (see process.cpp).
 void prepare_process();
 
 } // namespace quenlix

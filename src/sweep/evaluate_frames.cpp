@@ -1,19 +1,17 @@
 // evaluate_frames: the rows of every frame of the coordinates file. The file
-// is read one frame at a time on the calling thread while other threads
-// evaluate the frames already read; the rows are taken in frame order.
-#include <condition_variable>
+// is read one frame at a time, by each evaluating thread in turn, while the
+// others evaluate the frames they read; the rows are taken in frame order.
 #include <cstddef>
 #include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "core/fail.h"
+#include "core/threads.h"
 #include "frames/frames.h"
 #include "pipeline/run_state.h"
 #include "sweep/sweep.h"
@@ -35,22 +33,23 @@ auto reading(Read&& read)
     }
 }
 
-// One frame on its way: read, then evaluated by some thread.
+// One frame on its way: read, then evaluated by the thread that read it.
 struct FrameTask {
     Frame frame;
     std::vector<SweepRow> rows;
     std::exception_ptr error; // what its evaluation threw
 };
 
-// The frames read and not yet taken by an evaluating thread, and how many
-// are read and not yet evaluated; guarded by `lock`.
-struct FrameQueue {
+// The walk through the file shared by the evaluating threads: each reads the
+// next frame, one thread at a time, and evaluates it while the others read
+// theirs. Guarded by `lock`.
+struct FrameWalk {
+    explicit FrameWalk(FrameReader& r) : reader(r) {}
+    FrameReader& reader;
     std::mutex lock;
-    std::condition_variable changed;
-    std::deque<FrameTask*> waiting;
-    std::size_t unfinished = 0;
-    bool closed = false; // no frame comes any more
-    bool failed = false; // an evaluation threw: no later frame is needed
+    std::deque<std::unique_ptr<FrameTask>> tasks; // every frame read, in frame order
+    std::exception_ptr read_error;                // the failure that ended the reading
+    bool ended = false; // the end of the file, a read that failed, or a frame that failed
 };
 
 void evaluate_task(const NativeState& native, const std::vector<SweepRow>& conditions, FrameWork& work,
@@ -68,91 +67,61 @@ void evaluate_task(const NativeState& native, const std::vector<SweepRow>& condi
     task.frame.site.shrink_to_fit();
 }
 
-void evaluate_queued(FrameQueue& queue, const NativeState& native, const std::vector<SweepRow>& conditions)
+// The next frame of the file, read by the calling thread; null once the walk
+// has ended. No later frame is read after a frame that failed.
+FrameTask* read_next(FrameWalk& walk)
+{
+    std::lock_guard<std::mutex> guard(walk.lock);
+    if (walk.ended)
+        return nullptr;
+    try {
+        auto task = std::make_unique<FrameTask>();
+        if (!reading([&] { return read_frame(walk.reader, task->frame); })) {
+            walk.ended = true;
+            return nullptr;
+        }
+        walk.tasks.push_back(std::move(task));
+    } catch (...) {
+        walk.read_error = std::current_exception();
+        walk.ended = true;
+        return nullptr;
+    }
+    return walk.tasks.back().get();
+}
+
+// What each evaluating thread does, the caller among them: read a frame,
+// evaluate it, until the walk ends.
+void walk_frames(FrameWalk& walk, const NativeState& native, const std::vector<SweepRow>& conditions)
 {
     FrameWork work;
-    std::unique_lock<std::mutex> hold(queue.lock);
-    for (;;) {
-        queue.changed.wait(hold, [&queue] { return queue.failed || queue.closed || !queue.waiting.empty(); });
-        if (queue.failed || queue.waiting.empty())
-            return;
-        FrameTask* task = queue.waiting.front();
-        queue.waiting.pop_front();
-        hold.unlock();
+    while (FrameTask* task = read_next(walk)) {
         evaluate_task(native, conditions, work, *task);
-        hold.lock();
-        if (task->error)
-            queue.failed = true;
-        --queue.unfinished;
-        queue.changed.notify_all();
+        if (task->error) {
+            std::lock_guard<std::mutex> guard(walk.lock);
+            walk.ended = true;
+        }
     }
 }
 
-// Closes the queue and joins the evaluating threads on every way out.
-struct Evaluators {
-    FrameQueue& queue;
-    std::vector<std::thread> thread;
-    explicit Evaluators(FrameQueue& q) : queue(q) {}
-    Evaluators(const Evaluators&) = delete;
-    Evaluators& operator=(const Evaluators&) = delete;
-    ~Evaluators() { finish(); }
-    void finish()
-    {
-        {
-            std::lock_guard<std::mutex> guard(queue.lock);
-            queue.closed = true;
-        }
-        queue.changed.notify_all();
-        for (std::thread& t : thread)
-            if (t.joinable())
-                t.join();
-    }
-};
-
-// Reads every frame, each evaluated by one of the threads; the tasks in frame
-// order. A read that fails ends the reading; its failure is what `read_error`
-// holds. False when no evaluating thread could be started (nothing read).
+// Reads every frame, each evaluated on the pool's threads and the caller's,
+// `threads` in all; the tasks in frame order. A read that fails ends the
+// reading; its failure is what `read_error` holds. False when the pool gives
+// no thread (nothing read).
 bool evaluate_in_threads(FrameReader& reader, const NativeState& native, const std::vector<SweepRow>& conditions,
                          int threads, std::deque<std::unique_ptr<FrameTask>>& tasks, std::exception_ptr& read_error)
 {
-    FrameQueue queue;
-    Evaluators evaluators(queue);
-    try {
-        evaluators.thread.reserve(std::size_t(threads));
-        for (int t = 0; t < threads; ++t)
-            evaluators.thread.emplace_back(evaluate_queued, std::ref(queue), std::cref(native), std::cref(conditions));
-    } catch (const std::system_error&) {
-        // Fewer threads, or none.
-    }
-    if (evaluators.thread.empty())
-        return false;
-
-    // A few frames read ahead of the evaluating threads, which take their
-    // rows apart.
-    const std::size_t ahead = evaluators.thread.size() + 2;
+    FrameWalk walk(reader);
+    HelperGroup helpers;
+    // Rows of a LAMMPS dump are taken apart by the thread that evaluates them.
     reader.defer_rows = true;
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> hold(queue.lock);
-            queue.changed.wait(hold, [&] { return queue.failed || queue.unfinished < ahead; });
-            if (queue.failed)
-                break;
-        }
-        auto task = std::make_unique<FrameTask>();
-        try {
-            if (!reading([&] { return read_frame(reader, task->frame); }))
-                break;
-        } catch (...) {
-            read_error = std::current_exception();
-            break;
-        }
-        std::lock_guard<std::mutex> guard(queue.lock);
-        queue.waiting.push_back(task.get());
-        ++queue.unfinished;
-        tasks.push_back(std::move(task));
-        queue.changed.notify_one();
+    if (helpers.start(std::size_t(threads - 1), [&] { walk_frames(walk, native, conditions); }) == 0) {
+        reader.defer_rows = false;
+        return false;
     }
-    evaluators.finish();
+    walk_frames(walk, native, conditions);
+    helpers.close();
+    tasks = std::move(walk.tasks);
+    read_error = walk.read_error;
     return true;
 }
 

@@ -1,9 +1,11 @@
-// Threads for ordered work: the thread count read from QUENLIX_THREADS, and
+// Threads for ordered work: the thread count read from QUENLIX_THREADS,
 // tasks produced side by side but consumed in order, with the exceptions of
-// a serial run.
+// a serial run, and the one pool every helper and background task comes from.
 #include "core/threads.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,6 +20,30 @@
 
 namespace quenlix {
 namespace {
+
+// QUENLIX_THREADS set for the scope of a test, as it was afterwards.
+class ThreadsSetting {
+public:
+    explicit ThreadsSetting(const char* value)
+    {
+        if (const char* old = std::getenv("QUENLIX_THREADS"))
+            old_ = old, had_ = true;
+        ::setenv("QUENLIX_THREADS", value, 1);
+    }
+    ~ThreadsSetting()
+    {
+        if (had_)
+            ::setenv("QUENLIX_THREADS", old_.c_str(), 1);
+        else
+            ::unsetenv("QUENLIX_THREADS");
+    }
+    ThreadsSetting(const ThreadsSetting&) = delete;
+    ThreadsSetting& operator=(const ThreadsSetting&) = delete;
+
+private:
+    std::string old_;
+    bool had_ = false;
+};
 
 TEST(ThreadCount, QuenlixThreadsOrTheCores)
 {
@@ -73,6 +99,7 @@ TEST(RunInOrder, ConsumesEveryTaskInOrder)
 // task 1 to start, which only a helper can do while the consumer is in task 0.
 TEST(RunInOrder, HelpersProduceAheadOfTheConsumer)
 {
+    const ThreadsSetting threads("2");
     std::atomic<bool> second_started{false};
     bool waited = false;
     run_in_order<int>(
@@ -145,6 +172,7 @@ std::size_t process_threads()
 // are helped by the threads there are, none started for them.
 TEST(RunInOrder, LaterStagesReuseTheHelpers)
 {
+    const ThreadsSetting threads("8");
     auto stage = [] {
         run_in_order<int>(
             64, 4, 8, [](std::size_t, int&) { std::this_thread::sleep_for(std::chrono::microseconds(100)); },
@@ -198,6 +226,126 @@ TEST(RunInOrder, StagesSideBySideAndWithinTasks)
     for (std::thread& t : callers)
         t.join();
     EXPECT_EQ(wrong.load(), 0);
+}
+
+// QUENLIX_THREADS is the number of threads at work in all: stages started
+// side by side from several threads, each asking for more helpers than that,
+// never have more than QUENLIX_THREADS - 1 of the pool's threads producing at
+// once (the callers are threads of their own here); and none with 1.
+TEST(ThreadPool, QuenlixThreadsBoundsTheHelpersAtWork)
+{
+    for (int limit : {1, 3}) {
+        SCOPED_TRACE(std::to_string(limit) + " threads");
+        const ThreadsSetting threads(std::to_string(limit).c_str());
+        std::mutex lock;
+        std::set<std::thread::id> callers;
+        int helping = 0, most_helping = 0;
+        auto stage = [&] {
+            run_in_order<int>(
+                24, 8, 16,
+                [&](std::size_t, int&) {
+                    bool helper = false;
+                    {
+                        std::lock_guard<std::mutex> guard(lock);
+                        helper = callers.count(std::this_thread::get_id()) == 0;
+                        if (helper)
+                            most_helping = std::max(most_helping, ++helping);
+                    }
+                    std::this_thread::sleep_for(std::chrono::microseconds(300));
+                    if (helper) {
+                        std::lock_guard<std::mutex> guard(lock);
+                        --helping;
+                    }
+                },
+                [](std::size_t, int&) {});
+        };
+        std::vector<std::thread> side_by_side;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (int c = 0; c < 4; ++c)
+                side_by_side.emplace_back([&] {
+                    {
+                        std::lock_guard<std::mutex> inner(lock);
+                    }
+                    for (int round = 0; round < 10; ++round)
+                        stage();
+                });
+            for (const std::thread& t : side_by_side)
+                callers.insert(t.get_id());
+        }
+        for (std::thread& t : side_by_side)
+            t.join();
+        EXPECT_LE(most_helping, limit - 1);
+    }
+}
+
+// A background task is done by a thread of the pool: once a stage has
+// started the pool's threads, the task adds none to the process. Where the
+// pool has no thread to give (QUENLIX_THREADS=1), the task is done at once on
+// the calling thread, before the constructor returns.
+TEST(ThreadPool, BackgroundTasksRunOnThePool)
+{
+    {
+        const ThreadsSetting threads("4");
+        run_in_order<int>(
+            16, 4, 8, [](std::size_t, int&) { std::this_thread::sleep_for(std::chrono::microseconds(200)); },
+            [](std::size_t, int&) {});
+        const std::size_t before = process_threads();
+        std::size_t during = 0;
+        std::thread::id ran_on;
+        BackgroundTask task([&] {
+            during = process_threads();
+            ran_on = std::this_thread::get_id();
+        });
+        task.join();
+        EXPECT_EQ(during, before);
+        EXPECT_NE(ran_on, std::this_thread::get_id());
+    }
+    {
+        const ThreadsSetting threads("1");
+        std::thread::id ran_on;
+        bool done_at_once = false;
+        {
+            BackgroundTask task([&] { ran_on = std::this_thread::get_id(); });
+            done_at_once = ran_on == std::this_thread::get_id();
+            task.join();
+        }
+        EXPECT_TRUE(done_at_once);
+    }
+    // What the task throws comes out of join().
+    const ThreadsSetting threads("4");
+    BackgroundTask failing([] { throw std::runtime_error("background"); });
+    EXPECT_THROW(failing.join(), std::runtime_error);
+}
+
+// The pool's threads have small stacks (the main thread's is the system's).
+TEST(ThreadPool, HelpersHaveSmallStacks)
+{
+    const ThreadsSetting threads("4");
+    const std::thread::id caller = std::this_thread::get_id();
+    std::mutex lock;
+    std::set<std::size_t> sizes;
+    run_in_order<int>(
+        32, 4, 8,
+        [&](std::size_t, int&) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            if (std::this_thread::get_id() == caller)
+                return;
+            pthread_attr_t attr;
+            ASSERT_EQ(::pthread_getattr_np(::pthread_self(), &attr), 0);
+            void* base = nullptr;
+            std::size_t size = 0;
+            ::pthread_attr_getstack(&attr, &base, &size);
+            ::pthread_attr_destroy(&attr);
+            std::lock_guard<std::mutex> guard(lock);
+            sizes.insert(size);
+        },
+        [](std::size_t, int&) {});
+    ASSERT_FALSE(sizes.empty());
+    for (std::size_t size : sizes) {
+        EXPECT_GE(size, worker_stack_bytes);
+        EXPECT_LE(size, worker_stack_bytes + (std::size_t(64) << 10));
+    }
 }
 
 } // namespace
