@@ -67,8 +67,8 @@ struct HelperGroup::Control {
     std::mutex lock;
     std::condition_variable returned;
     std::function<void()> job;
-    std::size_t queued = 0; // runs queued that no thread has taken yet
-    int running = 0;
+    std::size_t queued = 0; // runs queued and not yet done or skipped
+    int running = 0;        // runs at work
     bool closed = false;
 };
 
@@ -209,7 +209,6 @@ public:
             bool run = false;
             {
                 std::lock_guard<std::mutex> guard(control->lock);
-                --control->queued;
                 if (!control->closed) {
                     ++control->running;
                     run = true;
@@ -217,8 +216,9 @@ public:
             }
             if (run)
                 control->job();
-            // Free again before the group learns that the run returned, so
-            // that the group's next stage finds this thread free.
+            // Free again before the group learns that the run returned (or
+            // was skipped), so that the group's next stage finds this
+            // thread free.
             hold.lock();
             ++free_;
             hold.unlock();
@@ -226,6 +226,7 @@ public:
                 std::lock_guard<std::mutex> guard(control->lock);
                 if (run)
                     --control->running;
+                --control->queued;
             }
             control->returned.notify_all();
             control.reset();
@@ -303,7 +304,7 @@ void HelperGroup::wait()
     if (!control_)
         return;
     std::unique_lock<std::mutex> hold(control_->lock);
-    control_->returned.wait(hold, [this] { return control_->queued == 0 && control_->running == 0; });
+    control_->returned.wait(hold, [this] { return control_->queued == 0; });
 }
 
 void HelperGroup::close()
@@ -313,7 +314,8 @@ void HelperGroup::close()
     helper_pool().forget(control_);
     std::unique_lock<std::mutex> hold(control_->lock);
     control_->closed = true;
-    control_->returned.wait(hold, [this] { return control_->running == 0; });
+    // Every thread that took a run, done or skipped, is free again.
+    control_->returned.wait(hold, [this] { return control_->queued == 0; });
     hold.unlock();
     control_.reset();
 }

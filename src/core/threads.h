@@ -94,7 +94,8 @@ public:
     std::size_t start(std::size_t count, std::function<void()> job);
     // Returns once every run queued has been done and has returned.
     void wait();
-    // No run starts after this; returns once the runs started have returned.
+    // No run starts after this; returns once the runs started have returned
+    // and the threads that took the group's runs are free again.
     void close();
 
     struct Control;
