@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 namespace quenlix {
@@ -38,8 +39,26 @@ constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots' states");
 
+// A name is made live before its file is created, so a handler that scans
+// between the two would miss the file another thread then creates. The
+// handler first says the process is dying and waits for the creations
+// under way; a creation that starts afterwards never makes its file.
+std::atomic<bool> dying{false};
+std::atomic<int> creating{0};
+
+// Up to about 0.2 s: long enough for an open(2) under way on another
+// thread, short enough when the handler interrupted the creating thread.
+void wait_for_creations()
+{
+    const struct timespec pause_ms {0, 1000000};
+    for (int k = 0; k < 200 && creating.load() > 0; ++k)
+        ::nanosleep(&pause_ms, nullptr);
+}
+
 extern "C" void remove_temporaries_and_die(int signal_number)
 {
+    dying.store(true);
+    wait_for_creations();
     for (Slot& slot : registry)
         if (slot.state.load(std::memory_order_acquire) == slot_live)
             ::unlink(slot.name);
@@ -133,7 +152,15 @@ bool create_temporary(OutputFile& out)
     for (int attempt = 0; attempt < 100; ++attempt) {
         out.temp_path = stem + std::to_string(attempt) + ".tmp";
         out.slot = register_name(out.temp_path);
+        creating.fetch_add(1);
+        if (dying.load()) {
+            // A handler is removing the files and ends the process.
+            creating.fetch_sub(1);
+            for (;;)
+                ::pause();
+        }
         out.fd = ::open(out.temp_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        creating.fetch_sub(1);
         if (out.fd >= 0)
             return true;
         const int open_error = errno;

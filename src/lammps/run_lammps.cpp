@@ -48,14 +48,9 @@ int lammps(int argc, char** argv, const char* version)
         return answer_command("quenlix-lammps", command.action, command.error, lammps_help_text().c_str(), version);
     const LammpsOptions& o = command.options;
 
-    RunState run;
     // mmol/L to mol/L, as quenlix converts it
-    run.settings = RunSettings{.filename = o.seqfile,
-                               .model_version = o.model_version,
-                               .solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version),
-                               .capacities = unlimited_capacities};
-    const RunSettings& s = run.settings;
-    const std::string problem = condition_problem(s.solution);
+    const Solution solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version);
+    const std::string problem = condition_problem(solution);
     if (!problem.empty()) {
         std::fprintf(stderr, "quenlix-lammps: refused condition temperature %s K, salt %s mM: %s\n",
                      shortest(o.temperature).c_str(), shortest(o.salt_mM).c_str(), problem.c_str());
@@ -74,8 +69,14 @@ int lammps(int argc, char** argv, const char* version)
     if (sequence.base.size() == 1)
         fail(exit_bond_count, "quenlix-lammps: %s holds one base pair; a duplex needs at least two\n",
              o.seqfile.c_str());
+    RunState run;
     run.built = build_structure_of(std::move(sequence));
-    run.settings.parfile = companion_parameter_file("quenlix-lammps", o.parfile);
+    run.settings = RunSettings{.filename = o.seqfile,
+                               .parfile = companion_parameter_file("quenlix-lammps", o.parfile),
+                               .model_version = o.model_version,
+                               .solution = solution,
+                               .capacities = unlimited_capacities};
+    const RunSettings& s = run.settings;
     // The mapping reads the system and the contact table, never the
     // neighbour list, which is not made; the run's tables go before the
     // files are written. It reads the system's own sites and lists, and the

@@ -13,11 +13,6 @@ namespace quenlix {
 
 bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first)
 {
-    run.settings = RunSettings{.filename = options.seqfile,
-                               .model_version = options.model_version,
-                               .solution = first.solution,
-                               .capacities = unlimited_capacities};
-    const RunSettings& s = run.settings;
     const bool frames = !options.coordinates.empty();
     // Without frames the conditions are evaluated from the pairs of the
     // solution terms, listed by the set-up, and no list looks the contact
@@ -32,10 +27,14 @@ bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& fi
     run.built = build_structure_of(read_sequence_record(options.seqfile, options.record, "quenlix-sweep"));
     bool written = true;
     if (options.write_structures && !frames)
-        written = write_structure_files(run.built, s.filename, thread_count());
+        written = write_structure_files(run.built, options.seqfile, thread_count());
     // A --param file is the user's own; without one, the working directory's
     // or the installed one.
-    run.settings.parfile = companion_parameter_file("quenlix-sweep", options.param);
+    run.settings = RunSettings{.filename = options.seqfile,
+                               .parfile = companion_parameter_file("quenlix-sweep", options.param),
+                               .model_version = options.model_version,
+                               .solution = first.solution,
+                               .capacities = unlimited_capacities};
     set_up_and_evaluate_energy(run, needs);
     return written;
 }

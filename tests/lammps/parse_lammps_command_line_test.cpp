@@ -110,8 +110,9 @@ TEST(ParseLammpsCommandLine, HelpWrapsWithinSeventyNineColumns)
             columns += (c & 0xC0) != 0x80;
         EXPECT_LE(columns, 79u) << line;
         const bool prose = !line.empty() && line[0] != ' ';
-        if (prose && !previous.empty() && previous.size() < 50 && previous.back() != '.' && previous.back() != ':')
-            EXPECT_TRUE(false) << "broken early: \"" << previous << "\" before \"" << line << "\"";
+        if (prose && !previous.empty() && previous.size() < 50 && previous.back() != '.' && previous.back() != ':') {
+            ADD_FAILURE() << "broken early: \"" << previous << "\" before \"" << line << "\"";
+        }
         previous = prose ? line : "";
         at = end + 1;
     }

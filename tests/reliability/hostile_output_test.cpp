@@ -492,8 +492,11 @@ TEST(HostileOutput, EveryToolStoppedWhileWritingLeavesNoTemporaryFile)
                     }
                 }
                 if (run.outputs.empty()) {
+                    // A signal after the last rename finds the whole set in place.
+                    int present = 0;
                     for (const char* name : lammps_files)
-                        EXPECT_FALSE(file_exists(dir.file(name))) << name << " appeared alone";
+                        present += file_exists(dir.file(name)) ? 1 : 0;
+                    EXPECT_TRUE(present == 0 || present == 3) << present << " of the three files appeared alone";
                 }
             }
             EXPECT_TRUE(caught) << "never caught while writing";
