@@ -64,6 +64,11 @@ set(QUENLIX_CORE_SOURCES
   src/lammps/write_lammps_input.cpp
   src/lammps/write_lammps_pairs.cpp
   src/lammps/write_lammps_files.cpp
+  src/melt/analyse_melt.cpp
+  src/melt/block_mean.cpp
+  src/melt/count_events.cpp
+  src/melt/two_state.cpp
+  src/melt/write_melt_results.cpp
   src/pipeline/companion.cpp
   src/pipeline/parameter_hint.cpp
   src/pipeline/run_sequence.cpp

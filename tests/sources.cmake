@@ -57,6 +57,11 @@ set(QUENLIX_TEST_SOURCES
   tests/lammps/write_lammps_pairs_test.cpp
   tests/layout/include_layers_test.cpp
   tests/layout/skip_reasons_test.cpp
+  tests/melt/analyse_melt_test.cpp
+  tests/melt/block_mean_test.cpp
+  tests/melt/count_events_test.cpp
+  tests/melt/two_state_test.cpp
+  tests/melt/write_melt_results_test.cpp
   tests/pipeline/parameter_hint_test.cpp
   tests/reliability/allocation_faults_test.cpp
   tests/reliability/determinism_test.cpp

@@ -25,23 +25,25 @@ bool is_regular_file(const std::string& path)
 
 } // namespace
 
-// The installation puts the tools in PREFIX/bin and the parameter file in
+// The installation puts the tools in PREFIX/bin and their data in
 // PREFIX/share/quenlix: first where this executable stands, then the prefix
 // the build was configured with.
-std::string installed_parameter_file()
+std::string installed_data_file(const std::string& name)
 {
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     std::filesystem::path candidates[2];
     if (!ec)
-        candidates[0] = exe.parent_path().parent_path() / "share" / "quenlix" / default_parameter_file;
+        candidates[0] = exe.parent_path().parent_path() / "share" / "quenlix" / name;
     if (QUENLIX_DATADIR[0] != '\0')
-        candidates[1] = std::filesystem::path(QUENLIX_DATADIR) / default_parameter_file;
+        candidates[1] = std::filesystem::path(QUENLIX_DATADIR) / name;
     for (const std::filesystem::path& p : candidates)
         if (!p.empty() && is_regular_file(p.string()))
             return p.lexically_normal().string();
     return "";
 }
+
+std::string installed_parameter_file() { return installed_data_file(default_parameter_file); }
 
 std::string companion_parameter_file(const char* tool, const std::string& named)
 {

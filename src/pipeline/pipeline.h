@@ -73,6 +73,10 @@ std::string salt_unit_problem(double salt_mM);
 // The run goes on as given.
 void warn_about_units(const char* tool, double temperature, double salt_mM);
 
+// A file the installation puts in share/quenlix/ (the parameter file, the
+// plot scripts), or "" if none is found.
+std::string installed_data_file(const std::string& name);
+
 // The installed coarse_grain.param, or "" if none is found.
 std::string installed_parameter_file();
 // The parameter file a companion reads: `named` when --param named one (not
