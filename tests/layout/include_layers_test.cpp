@@ -35,8 +35,8 @@ const std::map<std::string, std::set<std::string>>& allowed_includes()
         {"export", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
         {"sweep", {"core", "builder", "files", "forcefield", "contacts", "energy", "frames", "pipeline"}},
         {"lammps", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
-        {"melt", {"core", "builder", "files", "forcefield", "contacts", "energy", "frames", "pipeline", "sweep",
-                  "lammps"}},
+        {"melt", {"core", "builder", "files", "forcefield", "contacts", "energy", "analysis", "frames", "pipeline",
+                  "sweep", "lammps"}},
         {"tools", {"export", "sweep", "lammps", "melt"}},
     };
     return allowed;
