@@ -52,6 +52,8 @@ set(QUENLIX_CORE_SOURCES
   src/forcefield/setlj.cpp
   src/forcefield/setup_system.cpp
   src/frames/frame_text.cpp
+  src/frames/line_input.cpp
+  src/frames/match_site.cpp
   src/frames/open_frames.cpp
   src/frames/read_cif_frame.cpp
   src/frames/read_crd_frame.cpp
@@ -79,6 +81,7 @@ set(QUENLIX_CORE_SOURCES
   src/run/run_quenlix.cpp
   src/sweep/evaluate_frame.cpp
   src/sweep/evaluate_frames.cpp
+  src/sweep/frame_duplex.cpp
   src/sweep/evaluate_sweep.cpp
   src/sweep/parse_sweep_command_line.cpp
   src/sweep/parse_value_list.cpp

@@ -1,7 +1,6 @@
 // Lines, coordinates and messages shared by the format readers.
 #include "frames/frame_text.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -24,42 +23,6 @@ constexpr std::size_t shown_length = 40;
 
 } // namespace
 
-bool next_line(FrameReader& reader)
-{
-    LineInput& in = reader.input;
-    if (in.held) {
-        in.held = false;
-        return true;
-    }
-    if (in.at_end)
-        return false;
-    // getline grows the buffer as a line needs, and it is kept for the next.
-    char* text = in.buffer.release();
-    errno = 0;
-    const ssize_t length = ::getline(&text, &in.room, in.file.get());
-    in.buffer.reset(text);
-    if (length < 0) {
-        const int error = errno;
-        const bool failed = std::ferror(in.file.get()) != 0;
-        in.at_end = true;
-        in.line.clear();
-        if (failed)
-            fail(exit_bad_coordinates, "%s: cannot read: %s\n", reader.path.c_str(),
-                 std::strerror(error != 0 ? error : EIO));
-        return false;
-    }
-    std::size_t n = std::size_t(length);
-    if (n > 0 && text[n - 1] == '\n')
-        --n;
-    if (n > 0 && text[n - 1] == '\r')
-        --n;
-    in.line.assign(text, n);
-    ++in.number;
-    return true;
-}
-
-void unread_line(FrameReader& reader) { reader.input.held = true; }
-
 bool is_blank(std::string_view text)
 {
     for (char c : text)
@@ -80,14 +43,30 @@ std::string_view next_token(std::string_view text, std::size_t& at)
     return text.substr(begin, at - begin);
 }
 
+std::string printable(std::string_view bytes)
+{
+    std::string text;
+    for (unsigned char c : bytes) {
+        if (c == '"' || c == '\\') {
+            text.push_back('\\');
+            text.push_back(char(c));
+        } else if (c >= 0x20 && c < 0x7f) {
+            text.push_back(char(c));
+        } else {
+            // Control bytes and bytes of other encodings, as C writes them.
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\%03o", unsigned(c));
+            text.append(escaped);
+        }
+    }
+    return text;
+}
+
 std::string shown(std::string_view token)
 {
     if (token.empty())
         return "nothing";
-    std::string text(1, '"');
-    text.append(token.substr(0, shown_length));
-    text.append(token.size() > shown_length ? "...\"" : "\"");
-    return text;
+    return '"' + printable(token.substr(0, shown_length)) + (token.size() > shown_length ? "...\"" : "\"");
 }
 
 double coordinate_of(const FrameReader& reader, long line, std::string_view token, const char* what)
@@ -144,7 +123,7 @@ bool one_number(std::string_view token)
 
 } // namespace
 
-Vec3 fixed_coordinates(const FrameReader& reader, long line, std::string_view text, int decimals)
+Vec3 fixed_coordinates(const FrameReader& reader, long line, std::string_view text, int decimals, std::size_t* after)
 {
     static const char* const names[3] = {"x", "y", "z"};
     double value[3] = {0, 0, 0};
@@ -168,6 +147,8 @@ Vec3 fixed_coordinates(const FrameReader& reader, long line, std::string_view te
         if (!token.empty())
             frame_fault(reader, line, std::string("expected a number for z, found ") + shown(token));
     }
+    if (after != nullptr)
+        *after = at;
     return {value[0], value[1], value[2]};
 }
 

@@ -2,8 +2,8 @@
 // formats, the frame record and the reader that yields one frame at a time.
 #pragma once
 
-#include <cstdio>
-#include <cstdlib>
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +21,26 @@ enum class FrameFormat {
     lammps_dump, // "lammps-dump": LAMMPS text dumps with id and x y z (or xu yu zu)
 };
 
+// What a frame is matched against: one record per site of the duplex, in
+// the site order of quenlix's files, as the files name the site.
+struct SiteName {
+    int residue = 0;   // 1 ... 2 nbp: the first strand 1 ... nbp 5' to 3', then the second
+    char site = 0;     // 'P', 'S' or the base letter
+    char base = 0;     // the residue's base: 'A', 'C', 'G' or 'T'
+    int type = 0;      // type number of quenlix's files: 1 P, 2 S, 3 A, 4 G, 5 T, 6 C
+    int dump_type = 0; // the type a dump of quenlix-lammps's data gives the site
+};
+
+struct FrameDuplex {
+    int nbp = 0;                // base pairs
+    std::vector<SiteName> site; // 6 nbp - 2
+};
+
+struct FrameOptions {
+    FrameFormat format = FrameFormat::detect;
+    bool strict = false; // atoms that are no site of the duplex are refused, not passed over
+};
+
 // The ATOMS rows of a LAMMPS dump's frame, read but not yet taken apart:
 // with what their messages name (the file, the frame, the duplex).
 struct PendingRows {
@@ -28,6 +48,7 @@ struct PendingRows {
     long first_line = 0;    // line of the first row
     int count = 0;          // columns the ATOMS item names
     int id = -1, x = -1, y = -1, z = -1; // the columns read
+    int type = -1;          // the type column, -1 if the dump has none
     std::string path;
     int frame = 0;          // the frame's number
     int nsite = 0, nbp = 0;
@@ -45,19 +66,33 @@ struct Frame {
     bool rows_pending = false;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+// A file descriptor, closed by its owner.
+struct OwnedFd {
+    int fd = -1;
+    OwnedFd() = default;
+    explicit OwnedFd(int f) : fd(f) {}
+    OwnedFd(OwnedFd&& other) noexcept : fd(other.fd) { other.fd = -1; }
+    OwnedFd& operator=(OwnedFd&& other) noexcept;
+    OwnedFd(const OwnedFd&) = delete;
+    OwnedFd& operator=(const OwnedFd&) = delete;
+    ~OwnedFd();
 };
 
-struct BufferFreer {
-    void operator()(char* buffer) const { std::free(buffer); }
+struct Inflater; // a gzip stream being inflated (zlib's state)
+struct InflaterFreer {
+    void operator()(Inflater* inflater) const;
 };
 
-// The file being read, line by line, with a one-line push-back.
+// The file being read, line by line, with a one-line push-back. Lines are
+// cut from `text`, which holds the file's bytes (inflated when the file is
+// gzip-compressed) from `begin` to `end`.
 struct LineInput {
-    std::unique_ptr<std::FILE, FileCloser> file;
-    std::unique_ptr<char, BufferFreer> buffer; // getline's, kept from line to line
-    std::size_t room = 0;                      // bytes of `buffer`
+    OwnedFd file;
+    std::unique_ptr<Inflater, InflaterFreer> inflater; // null for a file that is not compressed
+    std::vector<char> raw;  // compressed bytes read and not yet inflated
+    std::vector<char> text; // bytes of the file not yet cut into lines
+    std::size_t begin = 0, end = 0;
+    bool source_done = false; // the file has no more bytes
     std::string line;      // the current line, without its line end
     long number = 0;       // line number of `line`, 1-based
     bool held = false;     // `line` was pushed back and is read again next
@@ -70,13 +105,22 @@ struct CifLoopState {
     int ncolumns = 0;
     int x = -1, y = -1, z = -1; // column indices of Cartn_x, Cartn_y, Cartn_z
     int model = -1;             // column of pdbx_PDB_model_num, -1 if absent
+    // Columns naming the site (the author's, else the label's); without
+    // all of atom, residue name and number the rows are sites in order.
+    int atom = -1, residue_name = -1, residue = -1, chain = -1;
     std::vector<std::string> pending; // tokens of a row that runs on
     long pending_line = 0;
     bool have_next = false;     // a row of the next model, read ahead
-    Vec3 next_site;
+    std::vector<std::string> next_row;
     std::string next_model;
     long next_line = 0;
     std::string model_of_frame;
+};
+
+// Atoms of the file that are no site of the duplex, passed over.
+struct PassedOver {
+    long long atoms = 0;
+    std::vector<std::string> residue_names; // in the order first met
 };
 
 // A coordinates file being read frame by frame. Its memory is that of one
@@ -84,13 +128,17 @@ struct CifLoopState {
 struct FrameReader {
     std::string path;                          // as given, for messages
     FrameFormat format = FrameFormat::detect;  // the format read (never detect once open)
+    bool strict = false;                       // FrameOptions::strict
     int nsite = 0;                             // sites of a frame: 6 nbp - 2
     int nbp = 0;                               // base pairs, for messages
+    FrameDuplex duplex;                        // what each frame's atoms are matched against
+    std::vector<std::array<int, 3>> site_of;   // per residue (0-based): the sites P, S and base, -1 for none
     LineInput input;
     int frames_read = 0;
     bool quenlix_pdb = false;                  // the .pdb of quenlix: blank-separated fields
     CifLoopState cif;
-    std::vector<long> line_of_id;              // LAMMPS dumps: line of each id in this frame, 0 if unseen
+    std::vector<long> line_of_id;              // line of each site's atom in this frame, 0 if unseen
+    PassedOver passed_over;
     // A LAMMPS dump's rows are only split into lines, and taken apart by
     // complete_frame, so that frames read on one thread are taken apart on
     // others; a fault of the frame's lines is found as a read finds it.
@@ -101,20 +149,27 @@ struct FrameReader {
 bool frame_format_from_name(const std::string& name, FrameFormat& format);
 const char* frame_format_name(FrameFormat format);
 
-// Opens `path` for frames of a duplex of `nbp` base pairs (6 nbp - 2 sites);
-// with FrameFormat::detect the format is found from the first line that is
-// not blank. Fails with exit_bad_coordinates on a file that cannot be
-// opened or read, an empty file or one of no known format.
-FrameReader open_frames(const std::string& path, FrameFormat format, int nbp);
+// Opens `path` for frames of `duplex` (6 nbp - 2 sites), gzip-compressed or
+// not (told by its first bytes); with FrameFormat::detect the format is
+// found from the first line that is not blank. Fails with
+// exit_bad_coordinates on a file that cannot be opened or read, an empty
+// file, a binary trajectory, an XYZ file or one of no known format, and with
+// exit_no_memory when the line buffers cannot be had.
+FrameReader open_frames(const std::string& path, const FrameOptions& options, FrameDuplex duplex);
 
 // The next frame into `frame` (its sites replaced); false after the last.
+// Where the format names its atoms (CRD, PDB, mmCIF with the site's
+// columns), each atom is placed by its strand, residue number and site name,
+// in any order, and its residue's name is checked against the sequence;
+// atoms of other residues (ions, water) are passed over and counted in
+// reader.passed_over. A dump's rows are placed by id, a type column checked.
 // Every fault of the file fails with exit_bad_coordinates and a message
 // "<path>, frame <n>, line <l>: <what>\n"; a file without any frame fails too.
 bool read_frame(FrameReader& reader, Frame& frame);
 // The sites of a frame whose rows are pending, with the faults and messages
 // the read would have given (a read that finds no fault of the frame's lines
 // leaves none but those of its values); nothing for another frame.
-// `line_of_id` is scratch.
-void complete_frame(Frame& frame, std::vector<long>& line_of_id);
+// `line_of_id` is scratch; `duplex` is the reader's.
+void complete_frame(Frame& frame, const FrameDuplex& duplex, std::vector<long>& line_of_id);
 
 } // namespace quenlix

@@ -1,10 +1,11 @@
 // open_frames and read_frame: the coordinates file opened, its format named or
 // found from its content, and its frames handed out one at a time.
-#include <cerrno>
-#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "core/exit_status.h"
 #include "core/fail.h"
@@ -41,6 +42,79 @@ bool crd_count_line(std::string_view line)
         return false;
     std::string_view rest = next_token(line, at);
     return (rest.empty() || rest == "EXT") && next_token(line, at).empty();
+}
+
+// Binary trajectories, known by their first bytes.
+struct BinaryFormat {
+    const char* name;
+    std::size_t offset;
+    std::string_view magic;
+};
+
+using namespace std::string_view_literals;
+
+const BinaryFormat binary_formats[] = {
+    {"a DCD", 4, "CORD"sv},                  // after the first record's length
+    {"an XTC", 0, "\0\0\x07\xcb"sv},         // magic 1995, big-endian
+    {"a TRR", 0, "\0\0\x07\xc9"sv},          // magic 1993, big-endian
+    {"a NetCDF", 0, "CDF\x01"sv},             // classic
+    {"a NetCDF", 0, "CDF\x02"sv},             // 64-bit offsets
+    {"a NetCDF", 0, "CDF\x05"sv},             // 64-bit data
+    {"a NetCDF", 0, "\x89HDF\r\n\x1a\n"sv},   // NetCDF-4, an HDF5 file
+};
+
+const char* binary_format_of(std::string_view head)
+{
+    for (const BinaryFormat& b : binary_formats)
+        if (head.size() >= b.offset + b.magic.size() && head.substr(b.offset, b.magic.size()) == b.magic)
+            return b.name;
+    return nullptr;
+}
+
+std::string_view line_at(std::string_view text, std::size_t& at)
+{
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = text.substr(at, end - at);
+    at = end < text.size() ? end + 1 : end;
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    return line;
+}
+
+bool is_number(std::string_view token)
+{
+    if (token.empty())
+        return false;
+    char* end = nullptr;
+    const std::string text(token);
+    std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size();
+}
+
+// An XYZ file (LAMMPS dump xyz, MDAnalysis, Open Babel): a count line, a
+// title line of anything, then lines of an element or name and x, y, z.
+// A CRD's count is followed by its atom lines, which begin with a number.
+bool is_xyz(std::string_view head)
+{
+    std::size_t at = 0;
+    std::string_view first;
+    while (at < head.size() && is_blank(first = line_at(head, at))) {
+    }
+    std::size_t t = 0;
+    const std::string_view count = next_token(first, t);
+    if (count.empty() || count.find_first_not_of("0123456789") != std::string_view::npos ||
+        !next_token(first, t).empty())
+        return false;
+    line_at(head, at); // the title
+    const std::string_view atom = line_at(head, at);
+    std::size_t a = 0;
+    const std::string_view name = next_token(atom, a);
+    if (name.empty() || is_number(name))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        if (!is_number(next_token(atom, a)))
+            return false;
+    return true;
 }
 
 // The format of a file whose first line that is not blank is `line`.
@@ -81,19 +155,43 @@ const char* frame_format_name(FrameFormat format)
     return "auto";
 }
 
-FrameReader open_frames(const std::string& path, FrameFormat format, int nbp)
+FrameReader open_frames(const std::string& path, const FrameOptions& options, FrameDuplex duplex)
 {
     FrameReader reader;
     reader.path = path;
-    reader.nbp = nbp;
-    reader.nsite = 6 * nbp - 2;
-    reader.input.file.reset(std::fopen(path.c_str(), "r"));
-    if (!reader.input.file)
-        fail(exit_bad_coordinates, "%s: cannot open: %s\n", path.c_str(), std::strerror(errno));
+    reader.strict = options.strict;
+    reader.nbp = duplex.nbp;
+    reader.nsite = 6 * duplex.nbp - 2;
+    reader.duplex = std::move(duplex);
+    // The sites of each residue, for the formats that name them.
+    allocate_table(reader.site_of, std::size_t(2 * reader.nbp), "the sites of each residue");
+    for (std::array<int, 3>& sites : reader.site_of)
+        sites = {-1, -1, -1};
+    for (std::size_t s = 0; s < reader.duplex.site.size(); ++s) {
+        const SiteName& site = reader.duplex.site[s];
+        const int slot = site.site == 'P' ? 0 : site.site == 'S' ? 1 : 2;
+        reader.site_of[std::size_t(site.residue - 1)][std::size_t(slot)] = int(s);
+    }
+    open_input(reader);
+    FrameFormat format = options.format;
+
+    const std::string_view head = input_head(reader);
+    if (const char* binary = binary_format_of(head))
+        fail(exit_bad_coordinates,
+             "%s: %s trajectory, which is binary: the frames read here are text files (CRD, PDB, mmCIF, LAMMPS "
+             "dumps, each also gzip-compressed); read DCD, XTC, TRR and NetCDF trajectories with the Python module "
+             "(import quenlix, see docs/python.md)\n",
+             path.c_str(), binary);
+    if ((format == FrameFormat::detect || format == FrameFormat::crd) && is_xyz(head))
+        fail(exit_bad_coordinates,
+             "%s: an XYZ file, whose atoms have neither residues nor ids to match the sites of the duplex by: "
+             "write the frames as PDB, CRD or mmCIF, or as a LAMMPS dump with ids\n",
+             path.c_str());
 
     // The first line that is not blank tells the format, and is read again
     // by the format's reader.
     bool have_line = false;
+    reader.format = FrameFormat::detect; // lines before the first frame: no frame named
     while ((have_line = next_line(reader)) && is_blank(reader.input.line)) {
     }
     if (!have_line)

@@ -1,10 +1,14 @@
 // read_cif_frame: one frame of an mmCIF file, from its _atom_site loop. Rows
 // of one pdbx_PDB_model_num are a frame (the whole loop when the column is
 // absent); each further data block with an _atom_site loop holds more frames.
+// A loop that names each atom's site (atom, residue name and number; the
+// author's columns before the label's) has its rows placed by those names,
+// a loop without them its rows taken as the sites in order.
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/fail.h"
 #include "frames/frame_text.h"
 
 namespace quenlix {
@@ -70,17 +74,29 @@ bool find_atom_site_loop(FrameReader& reader)
             continue;
         c = CifLoopState{};
         c.ncolumns = int(tags.size());
+        int label_atom = -1, label_residue_name = -1, label_residue = -1, label_chain = -1;
         for (int k = 0; k < c.ncolumns; ++k) {
             const std::string& tag = tags[std::size_t(k)];
-            if (tag == "_atom_site.Cartn_x")
-                c.x = k;
-            else if (tag == "_atom_site.Cartn_y")
-                c.y = k;
-            else if (tag == "_atom_site.Cartn_z")
-                c.z = k;
-            else if (tag == "_atom_site.pdbx_PDB_model_num")
-                c.model = k;
+            int* column = tag == "_atom_site.Cartn_x"              ? &c.x
+                          : tag == "_atom_site.Cartn_y"            ? &c.y
+                          : tag == "_atom_site.Cartn_z"            ? &c.z
+                          : tag == "_atom_site.pdbx_PDB_model_num" ? &c.model
+                          : tag == "_atom_site.auth_atom_id"       ? &c.atom
+                          : tag == "_atom_site.auth_comp_id"       ? &c.residue_name
+                          : tag == "_atom_site.auth_seq_id"        ? &c.residue
+                          : tag == "_atom_site.auth_asym_id"       ? &c.chain
+                          : tag == "_atom_site.label_atom_id"      ? &label_atom
+                          : tag == "_atom_site.label_comp_id"      ? &label_residue_name
+                          : tag == "_atom_site.label_seq_id"       ? &label_residue
+                          : tag == "_atom_site.label_asym_id"      ? &label_chain
+                                                                   : nullptr;
+            if (column != nullptr)
+                *column = k;
         }
+        for (auto [own, label] : {std::pair{&c.atom, label_atom}, std::pair{&c.residue_name, label_residue_name},
+                                  std::pair{&c.residue, label_residue}, std::pair{&c.chain, label_chain}})
+            if (*own < 0)
+                *own = label;
         if (c.x < 0 || c.y < 0 || c.z < 0)
             frame_fault(reader, first_tag, "the _atom_site loop has no Cartn_x, Cartn_y and Cartn_z columns");
         c.in_loop = true;
@@ -95,31 +111,59 @@ bool read_cif_frame(FrameReader& reader, Frame& frame)
 {
     CifLoopState& c = reader.cif;
     const std::string& line = reader.input.line;
-    long long count = 0;
+    bool by_name = c.atom >= 0 && c.residue_name >= 0 && c.residue >= 0;
+    long long count = 0; // sites placed
+    long long rows = 0;  // rows of the frame
     const auto finish = [&](long at) {
-        if (count != reader.nsite)
+        if (by_name)
+            finish_matched_frame(reader, at, count);
+        else if (count != reader.nsite)
             frame_fault(reader, at, site_count_problem(reader, std::to_string(count)));
         return true;
     };
-    const auto add = [&](const Vec3& r) {
-        if (++count <= reader.nsite)
-            frame.site.push_back(r);
+    // A complete row of the frame, read at `at`.
+    const auto take = [&](const std::vector<std::string>& row, long at) {
+        if (rows++ == 0) {
+            frame.line = at;
+            if (by_name)
+                begin_matched_frame(reader, frame);
+            else
+                reserve_table(frame.site, std::size_t(reader.nsite), "the sites of a frame");
+        }
+        int site = int(count);
+        if (by_name) {
+            const AtomLabel label{.name = row[std::size_t(c.atom)],
+                                  .residue_name = row[std::size_t(c.residue_name)],
+                                  .residue = row[std::size_t(c.residue)],
+                                  .chain = c.chain >= 0 ? std::string_view(row[std::size_t(c.chain)]) : "",
+                                  .segment = {}};
+            site = match_site(reader, at, label);
+            if (site < 0)
+                return;
+        }
+        const Vec3 r{coordinate_of(reader, at, row[std::size_t(c.x)], "Cartn_x"),
+                     coordinate_of(reader, at, row[std::size_t(c.y)], "Cartn_y"),
+                     coordinate_of(reader, at, row[std::size_t(c.z)], "Cartn_z")};
+        if (by_name)
+            place_site(reader, frame, at, site, r);
+        else if (count < reader.nsite)
+            frame.site.push_back(r); // rows past the duplex's are counted, for the message
+        ++count;
     };
-    frame.site.reserve(std::size_t(reader.nsite));
     if (c.have_next) {
         // The first row of this frame ended the one before.
         c.have_next = false;
-        frame.line = c.next_line;
         c.model_of_frame = c.next_model;
-        add(c.next_site);
+        take(c.next_row, c.next_line);
     }
     std::vector<std::string> values;
     while (true) {
         if (!c.in_loop) {
-            if (count > 0)
+            if (rows > 0)
                 return finish(reader.input.number);
             if (!find_atom_site_loop(reader))
                 return false;
+            by_name = c.atom >= 0 && c.residue_name >= 0 && c.residue >= 0;
         }
         const bool more = next_line(reader);
         if (!more || ends_loop(line)) {
@@ -129,7 +173,7 @@ bool read_cif_frame(FrameReader& reader, Frame& frame)
                                 " of its " + std::to_string(c.ncolumns) + " values");
             c.in_loop = false;
             if (!more) {
-                if (count > 0 && count < reader.nsite)
+                if (rows > 0 && count < reader.nsite)
                     frame_fault(reader, reader.input.number, truncation_problem(reader, count));
             } else {
                 unread_line(reader);
@@ -150,29 +194,24 @@ bool read_cif_frame(FrameReader& reader, Frame& frame)
             if (int(c.pending.size()) < c.ncolumns)
                 continue;
             const long at = c.pending_line;
-            const Vec3 r{coordinate_of(reader, at, c.pending[std::size_t(c.x)], "Cartn_x"),
-                         coordinate_of(reader, at, c.pending[std::size_t(c.y)], "Cartn_y"),
-                         coordinate_of(reader, at, c.pending[std::size_t(c.z)], "Cartn_z")};
             std::string model = c.model >= 0 ? c.pending[std::size_t(c.model)] : "";
-            c.pending.clear();
-            c.pending_line = reader.input.number;
-            if (count == 0) {
-                frame.line = at;
-                c.model_of_frame = std::move(model);
-                add(r);
-            } else if (model != c.model_of_frame) {
+            if (rows > 0 && model != c.model_of_frame) {
                 // A row of the next model: kept for the next frame. Rows
                 // after it on the same line would be lost, so they are refused.
                 if (&v != &values.back())
                     frame_fault(reader, at, "a new model starts inside a line of the _atom_site loop");
                 c.have_next = true;
-                c.next_site = r;
+                c.next_row.swap(c.pending);
+                c.pending.clear();
                 c.next_model = std::move(model);
                 c.next_line = at;
                 return finish(at);
-            } else {
-                add(r);
             }
+            if (rows == 0)
+                c.model_of_frame = std::move(model);
+            take(c.pending, at);
+            c.pending.clear();
+            c.pending_line = reader.input.number;
         }
     }
 }

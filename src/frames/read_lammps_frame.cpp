@@ -1,7 +1,8 @@
 // read_lammps_frame: one frame of a LAMMPS text dump (dump atom or custom):
 // ITEM: TIMESTEP, ITEM: NUMBER OF ATOMS, ITEM: BOX BOUNDS, then ITEM: ATOMS
 // with its columns named, in any order. Rows come in any order and are
-// placed by their id, 1 to 6N - 2 in the site order of quenlix's files.
+// placed by their id, 1 to 6N - 2 in the site order of quenlix's files; a
+// type column is checked against the sites' types.
 #include <charconv>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@ struct AtomColumns {
     int count = 0; // columns named
     int id = -1;
     int x = -1, y = -1, z = -1;
+    int type = -1;
 };
 
 bool integer_of(std::string_view token, long long& value)
@@ -38,7 +40,7 @@ AtomColumns atom_columns(const FrameReader& reader)
     bool scaled = false;
     std::size_t at = std::string_view("ITEM: ATOMS").size();
     for (std::string_view name; !(name = next_token(line, at)).empty(); ++c.count) {
-        int* column = name == "id" ? &c.id : name == "x" ? &x : name == "y" ? &y : name == "z" ? &z
+        int* column = name == "id" ? &c.id : name == "type" ? &c.type : name == "x" ? &x : name == "y" ? &y : name == "z" ? &z
                     : name == "xu" ? &xu : name == "yu" ? &yu : name == "zu" ? &zu : nullptr;
         if (column != nullptr && *column < 0)
             *column = c.count;
@@ -82,7 +84,8 @@ std::string first_missing_id(const std::vector<long>& line_of_id)
 // The first `nrows` rows of `rows`, each placed by its id into `site`, with
 // the line of each id in `line_of_id`; every fault of a row's values fails
 // as the file's read fails, naming the frame and the row's line.
-void take_rows_apart(const PendingRows& rows, int nrows, std::vector<long>& line_of_id, std::vector<Vec3>& site)
+void take_rows_apart(const PendingRows& rows, int nrows, const FrameDuplex& duplex, std::vector<long>& line_of_id,
+                     std::vector<Vec3>& site)
 {
     FrameReader context; // what the messages name
     context.path = rows.path;
@@ -120,6 +123,18 @@ void take_rows_apart(const PendingRows& rows, int nrows, std::vector<long>& line
             frame_fault(context, number, "id " + std::to_string(id) + " appears twice, first on line " +
                                              std::to_string(seen));
         seen = number;
+        if (rows.type >= 0) {
+            // quenlix's site types, or those of quenlix-lammps's data file.
+            const SiteName& s = duplex.site[std::size_t(id - 1)];
+            const std::string_view type_text = values[std::size_t(rows.type)];
+            long long type = 0;
+            if (!integer_of(type_text, type) || (type != s.type && type != s.dump_type))
+                frame_fault(context, number,
+                            "expected type " + std::to_string(s.type) +
+                                (s.dump_type != s.type ? " or " + std::to_string(s.dump_type) : std::string()) +
+                                " for id " + std::to_string(id) + " (site " + s.site + " of residue " +
+                                std::to_string(s.residue) + "), found " + shown(type_text));
+        }
         Vec3& r = site[std::size_t(id - 1)];
         r.x = coordinate_of(context, number, values[std::size_t(rows.x)], "x");
         r.y = coordinate_of(context, number, values[std::size_t(rows.y)], "y");
@@ -129,11 +144,11 @@ void take_rows_apart(const PendingRows& rows, int nrows, std::vector<long>& line
 
 } // namespace
 
-void complete_frame(Frame& frame, std::vector<long>& line_of_id)
+void complete_frame(Frame& frame, const FrameDuplex& duplex, std::vector<long>& line_of_id)
 {
     if (!frame.rows_pending)
         return;
-    take_rows_apart(frame.pending, frame.pending.nsite, line_of_id, frame.site);
+    take_rows_apart(frame.pending, frame.pending.nsite, duplex, line_of_id, frame.site);
     frame.rows_pending = false;
     // The text is not needed any more.
     std::string().swap(frame.pending.text);
@@ -188,6 +203,7 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
     rows.x = columns.x;
     rows.y = columns.y;
     rows.z = columns.z;
+    rows.type = columns.type;
     rows.path = reader.path;
     rows.frame = reader.frames_read + 1;
     rows.nsite = reader.nsite;
@@ -198,11 +214,11 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
             more = next_line(reader);
         } catch (const Failure&) {
             // A file that cannot be read further: the rows before first.
-            take_rows_apart(rows, row, reader.line_of_id, frame.site);
+            take_rows_apart(rows, row, reader.duplex, reader.line_of_id, frame.site);
             throw;
         }
         if (!more || starts_with(line, "ITEM:")) {
-            take_rows_apart(rows, row, reader.line_of_id, frame.site);
+            take_rows_apart(rows, row, reader.duplex, reader.line_of_id, frame.site);
             const std::string what = !more ? truncation_problem(reader, row)
                                            : "the ATOMS item ends after " + std::to_string(row) + " of its " +
                                                  std::to_string(reader.nsite) + " rows";
@@ -215,7 +231,7 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
         frame.rows_pending = true;
         return true;
     }
-    take_rows_apart(rows, reader.nsite, reader.line_of_id, frame.site);
+    take_rows_apart(rows, reader.nsite, reader.duplex, reader.line_of_id, frame.site);
     return true;
 }
 

@@ -2,6 +2,7 @@
 // is read one frame at a time, by each evaluating thread in turn, while the
 // others evaluate the frames they read; the rows are taken in frame order.
 #include <cstddef>
+#include <cstdio>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -52,12 +53,12 @@ struct FrameWalk {
     bool ended = false; // the end of the file, a read that failed, or a frame that failed
 };
 
-void evaluate_task(const NativeState& native, const std::vector<SweepRow>& conditions, FrameWork& work,
-                   FrameTask& task)
+void evaluate_task(const NativeState& native, const FrameDuplex& duplex, const std::vector<SweepRow>& conditions,
+                   FrameWork& work, FrameTask& task)
 {
     try {
         // Rows left by the reader are taken apart here, with its messages.
-        reading([&] { complete_frame(task.frame, work.line_of_id); });
+        reading([&] { complete_frame(task.frame, duplex, work.line_of_id); });
         evaluate_frame(native, task.frame, conditions, work, task.rows);
     } catch (...) {
         task.error = std::current_exception();
@@ -95,7 +96,7 @@ void walk_frames(FrameWalk& walk, const NativeState& native, const std::vector<S
 {
     FrameWork work;
     while (FrameTask* task = read_next(walk)) {
-        evaluate_task(native, conditions, work, *task);
+        evaluate_task(native, walk.reader.duplex, conditions, work, *task);
         if (task->error) {
             std::lock_guard<std::mutex> guard(walk.lock);
             walk.ended = true;
@@ -141,6 +142,22 @@ int threads_within_budget(int threads, int nsite, bool by_trees)
     return fit < 1 ? 1 : (fit < double(threads) ? int(fit) : threads);
 }
 
+// One line for the atoms of the whole file that were no sites of the duplex.
+void warn_about_passed_over(const FrameReader& reader)
+{
+    const PassedOver& p = reader.passed_over;
+    if (p.atoms == 0)
+        return;
+    std::string names;
+    for (const std::string& name : p.residue_names)
+        names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr,
+                 "quenlix-sweep: warning: %s: %lld %s no site of the duplex passed over (residues %s%s); --strict "
+                 "refuses them\n",
+                 reader.path.c_str(), p.atoms, p.atoms == 1 ? "atom that is" : "atoms that are", names.c_str(),
+                 p.residue_names.size() >= 16 ? ", ..." : "");
+}
+
 } // namespace
 
 int frame_threads(const NativeState& native, int threads)
@@ -156,8 +173,10 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
     const NativeState native{run.sys, run.contacts, run.settings.model_version, run.settings.capacities,
                              contact_shape(run.contacts, run.sys.table, site_list(run.sys).size())};
 
-    FrameReader reader =
-        reading([&] { return open_frames(options.coordinates, options.coordinates_format, run.built.nbp); });
+    FrameReader reader = reading([&] {
+        return open_frames(options.coordinates, FrameOptions{options.coordinates_format, options.strict},
+                           frame_duplex(run.built));
+    });
     std::vector<SweepRow> rows;
     std::vector<SweepRow> frame_rows;
     std::deque<std::unique_ptr<FrameTask>> tasks;
@@ -172,6 +191,7 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
         }
         if (read_error)
             std::rethrow_exception(read_error);
+        warn_about_passed_over(reader);
         return rows;
     }
 
@@ -181,6 +201,7 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
         evaluate_frame(native, frame, conditions, work, frame_rows);
         rows.insert(rows.end(), frame_rows.begin(), frame_rows.end());
     }
+    warn_about_passed_over(reader);
     return rows;
 }
 

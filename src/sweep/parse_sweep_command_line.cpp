@@ -11,7 +11,7 @@ namespace {
 const OptionSpec option_specs[] = {
     {"temperature", 't', true}, {"salt", 's', true},  {"format", 'f', true}, {"output", 'o', true},
     {"write-structures", 0, false}, {"record", 'r', true}, {"help", 'h', false}, {"version", 'V', false},
-    {"coordinates", 0, true}, {"coordinates-format", 0, true}, {"param", 0, true},
+    {"coordinates", 0, true}, {"coordinates-format", 0, true}, {"param", 0, true}, {"strict", 0, false},
 };
 
 SweepCommand usage_error(std::string message)
@@ -53,6 +53,8 @@ std::string apply_option(SweepOptions& o, const OptionSpec& spec, const std::str
         o.record = value;
     } else if (name == "write-structures") {
         o.write_structures = true;
+    } else if (name == "strict") {
+        o.strict = true;
     }
     return "";
 }
@@ -119,10 +121,14 @@ std::string sweep_help_text()
            "                           .crd of quenlix, a CHARMM CRD (also EXT), a PDB\n"
            "                           (MODEL/ENDMDL for many frames), an mmCIF file or\n"
            "                           a LAMMPS text dump with columns id and x y z (or\n"
-           "                           xu yu zu); 6N - 2 sites a frame, in site order\n"
-           "                           (a dump's by id)\n"
+           "                           xu yu zu), each also gzip-compressed; the 6N - 2\n"
+           "                           sites of a frame matched by strand, residue and\n"
+           "                           site name (a dump's by id), other atoms (ions,\n"
+           "                           water) passed over with a warning\n"
            "      --coordinates-format=FMT  auto (default: found from the content), crd,\n"
            "                           pdb, cif or lammps-dump\n"
+           "      --strict             refuse atoms of the frames that are no site of\n"
+           "                           the duplex instead of passing them over\n"
            "  -h, --help               print this help and exit\n"
            "  -V, --version            print the version and exit\n"
            "\n"

@@ -33,6 +33,7 @@ struct SweepOptions {
     std::string param;                         // --param FILE; empty: coarse_grain.param here, or the installed one
     std::string coordinates;                   // frames to evaluate; empty: the built duplex alone
     FrameFormat coordinates_format = FrameFormat::detect;
+    bool strict = false;                       // refuse atoms of the frames that are no site of the duplex
     std::string record;                        // FASTA record to read; empty: the file's only one
 };
 
@@ -110,6 +111,10 @@ struct FrameWork {
 // table out of pair order); every term is the model's, as quenlix evaluates it.
 void evaluate_frame(const NativeState& native, const Frame& frame, const std::vector<SweepRow>& conditions,
                     FrameWork& work, std::vector<SweepRow>& rows);
+
+// The names and types of each site of `built` as the coordinate files give
+// them, in site order: what the frames are matched against.
+FrameDuplex frame_duplex(const BuiltModel& built);
 
 // Reads every frame of options.coordinates, in order, and evaluates each: the
 // rows of the whole file, frame after frame. Frames are evaluated in up to

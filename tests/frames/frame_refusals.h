@@ -6,9 +6,11 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frames/frames.h"
+#include "frames/frames_fixture.h"
 
 namespace quenlix::test {
 
@@ -25,6 +27,8 @@ inline constexpr int refusal_nbp = 2;
 
 namespace refusal_files {
 
+using namespace std::string_view_literals;
+
 inline std::string number(double v)
 {
     char text[32];
@@ -38,7 +42,10 @@ inline std::string crd(int count, int lines, int odd = 0, const char* x = "", co
 {
     std::string text = std::to_string(count) + "\n";
     for (int i = 1; i <= lines; ++i) {
-        text += "    " + std::to_string(i) + "    1 ADE  S   ";
+        char names[32];
+        std::snprintf(names, sizeof names, "%5d %-4s %-4s", hand_site(i).residue, hand_site(i).residue_name,
+                      hand_site(i).site);
+        text += "    " + std::to_string(i) + names;
         if (i == odd) {
             for (const char* value : {x, y, z}) {
                 text += ' ';
@@ -62,7 +69,9 @@ inline std::string pdb(int n, int odd = 0, const char* fields = "")
     std::string text;
     for (int i = 1; i <= n; ++i) {
         char line[96];
-        std::snprintf(line, sizeof line, "ATOM  %5d  S   ADE A   1    %s  1.00  0.00\n", i,
+        const HandSite& site = hand_site(i);
+        std::snprintf(line, sizeof line, "ATOM  %5d  %-3s %-3s %c%4d    %s  1.00  0.00\n", i, site.site,
+                      site.residue_name, site.residue <= 2 ? 'A' : 'B', site.residue,
                       i == odd ? fields : "   1.000   2.000   3.000");
         text += line;
     }
@@ -90,6 +99,39 @@ inline std::string dump(int count, const std::vector<int>& ids, const char* colu
 }
 
 inline std::vector<int> ids(std::initializer_list<int> list) { return list; }
+
+// `text` with its line `n` (1-based) replaced by `line`.
+inline std::string with_line(const std::string& text, int n, const std::string& line)
+{
+    std::size_t begin = 0;
+    for (int i = 1; i < n; ++i)
+        begin = text.find('\n', begin) + 1;
+    const std::size_t end = text.find('\n', begin);
+    return text.substr(0, begin) + line + text.substr(end);
+}
+
+// A PDB record of the ten by the standard columns, with its names given.
+inline std::string pdb_record(int serial, const char* site, const char* residue_name, char chain, int residue,
+                              const char* segment = "")
+{
+    char line[96];
+    std::snprintf(line, sizeof line, "ATOM  %5d  %-3s %-3s %c%4d       1.000   2.000   3.000  1.00  0.00      %-4s",
+                  serial, site, residue_name, chain, residue, segment);
+    return line;
+}
+
+// A dump of the ten with a type column, site `odd` given `type`.
+inline std::string typed_dump(int odd, const char* type)
+{
+    static const int types[10] = {2, 3, 1, 2, 6, 7, 4, 1, 2, 5};
+    std::string text = "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n10\nITEM: BOX BOUNDS ff ff ff\n-9 9\n-9 9\n-9 9\n"
+                       "ITEM: ATOMS id type x y z\n";
+    for (int id = 1; id <= 10; ++id)
+        text += std::to_string(id) + " " + (id == odd ? type : std::to_string(types[id - 1]).c_str()) + " 1 2 3\n";
+    return text;
+}
+
+inline std::string bytes(std::string_view text) { return std::string(text); }
 inline const std::vector<int> all_ids{4, 2, 9, 1, 10, 3, 7, 5, 8, 6};
 
 } // namespace refusal_files
@@ -97,6 +139,7 @@ inline const std::vector<int> all_ids{4, 2, 9, 1, 10, 3, 7, 5, 8, 6};
 inline std::vector<FrameRefusal> frame_refusals()
 {
     using namespace refusal_files;
+    using namespace std::string_view_literals;
     const FrameFormat any = FrameFormat::detect;
     const std::string models = "MODEL        1\n" + pdb(10) + "ENDMDL\n";
     return {
@@ -123,9 +166,9 @@ inline std::vector<FrameRefusal> frame_refusals()
         {"crd_count_not_a_number", any, "* TITLE\n ten\n", ", frame 1, line 2: expected the site count (and EXT), found \" ten\"\n"},
 
         // PDB.
-        {"pdb_too_few", any, pdb(9) + "END\n", ", frame 1, line 10: expected 10 sites (6N - 2 with N = 2 base pairs), found 9\n"},
-        {"pdb_too_many", any, pdb(11) + "END\n", ", frame 1, line 12: expected 10 sites (6N - 2 with N = 2 base pairs), found 11\n"},
-        {"pdb_model_count", any, models + "MODEL        2\n" + pdb(12) + "ENDMDL\n", ", frame 2, line 26: expected 10 sites (6N - 2 with N = 2 base pairs), found 12\n"},
+        {"pdb_too_few", any, pdb(9) + "END\n", ", frame 1, line 10: expected 10 sites (6N - 2 with N = 2 base pairs), found 9; site T of residue 4 is missing\n"},
+        {"pdb_too_many", any, pdb(11) + "END\n", ", frame 1, line 11: site S of residue 1 appears twice, first on line 1\n"},
+        {"pdb_model_count", any, models + "MODEL        2\n" + pdb(12) + "ENDMDL\n", ", frame 2, line 24: site S of residue 1 appears twice, first on line 14\n"},
         {"pdb_last_model_truncated", any, models + "MODEL        2\n" + pdb(4), ", frame 2, line 17: the file ends inside the frame, after 4 of its 10 sites\n"},
         {"pdb_no_endmdl", any, "MODEL        1\n" + pdb(10), ", frame 1, line 11: the file ends inside the MODEL of line 1, with no ENDMDL\n"},
         {"pdb_model_in_model", any, "MODEL        1\n" + pdb(3) + "MODEL        2\n", ", frame 1, line 5: MODEL inside the MODEL of line 1: ENDMDL missing\n"},
@@ -133,6 +176,37 @@ inline std::vector<FrameRefusal> frame_refusals()
         {"pdb_not_a_number", any, pdb(10, 6, "   1.000  1.2x45   3.000"), ", frame 1, line 6: expected a number for y, found \"1.2x45\"\n"},
         {"pdb_blank_column", any, pdb(10, 2, "   1.000   2.000        "), ", frame 1, line 2: expected a number for z, found nothing\n"},
         {"pdb_nan", any, pdb(10, 7, "     nan   2.000   3.000"), ", frame 1, line 7: the x coordinate \"nan\" is not finite\n"},
+        {"pdb_pqr_fields", any, pdb(1) + "ATOM  2 A ADE A 1 -5.774 3.924 3.720 0.0000 1.8000\n", ", frame 1, line 2: a PQR record whose coordinates are not in PDB's columns 31-54: PQR files are read only when they keep to them; write the frames as PDB\n"},
+
+        // Sites matched by name.
+        {"pdb_another_base", any, with_line(pdb(10), 3, pdb_record(3, "P", "GUA", 'A', 2)), ", frame 1, line 3: expected residue 2 to be CYT (the sequence's C), found \"GUA\"\n"},
+        {"pdb_strand_by_chain", any, with_line(pdb(10), 1, pdb_record(1, "S", "ADE", 'B', 1)), ", frame 1, line 1: expected residue 1 on the first strand (chain A, segment DNA1), found chain \"B\"\n"},
+        {"pdb_strand_by_segment", any, with_line(pdb(10), 9, pdb_record(9, "S", "THY", 'B', 4, "DNA1")), ", frame 1, line 9: expected residue 4 on the second strand (chain B, segment DNA2), found segment \"DNA1\"\n"},
+        {"pdb_residue_past_the_duplex", any, with_line(pdb(10), 10, pdb_record(10, "T", "THY", 'B', 5)), ", frame 1, line 10: expected a residue of the duplex, 1 to 4, found \"5\"\n"},
+        {"pdb_residue_not_a_number", any, with_line(pdb(10), 2, pdb_record(2, "A", "ADE", 'A', 1).replace(22, 4, "  1x")), ", frame 1, line 2: expected a residue number, found \"1x\"\n"},
+        {"pdb_p_of_a_five_prime_end", any, with_line(pdb(10), 6, pdb_record(6, "P", "GUA", 'B', 3)), ", frame 1, line 6: expected site S or G of residue 3 (a strand's 5' end has no P), found \"P\"\n"},
+        {"pdb_another_site_name", any, with_line(pdb(10), 4, pdb_record(4, "O5'", "CYT", 'A', 2)), ", frame 1, line 4: expected site P, S or C of residue 2, found \"O5'\"\n"},
+        {"pdb_only_other_atoms", any, "HETATM    1 NA    NA C   1       1.000   2.000   3.000  1.00  0.00\nEND\n", ", frame 1, line 2: expected 10 sites (6N - 2 with N = 2 base pairs), found 0; site S of residue 1 is missing\n"},
+        {"crd_another_base", any, with_line(crd(10, 10), 8, "    7    3 CYT  C    1 2 3"), ", frame 1, line 8: expected residue 3 to be GUA (the sequence's G), found \"CYT\"\n"},
+        {"crd_strand_by_segment", any, with_line(crd(10, 10), 2, "    1    1 ADE  S         1.00000   2.00000   3.00000 DNA2 1      0.00000"), ", frame 1, line 2: expected residue 1 on the first strand (chain A, segment DNA1), found segment \"DNA2\"\n"},
+        {"crd_twice", any, with_line(crd(10, 10), 11, "   10    4 THY  P    1 2 3"), ", frame 1, line 11: site P of residue 4 appears twice, first on line 9\n"},
+        {"cif_named_missing", any, "data_T\nloop_\n_atom_site.auth_atom_id\n_atom_site.auth_comp_id\n_atom_site.auth_seq_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\nS ADE 1 1 2 3\nA ADE 1 1 2 3\n#\n", ", frame 1, line 11: expected 10 sites (6N - 2 with N = 2 base pairs), found 2; site P of residue 2 is missing\n"},
+        {"dump_type", any, typed_dump(9, "5"), ", frame 1, line 18: expected type 2 or 7 for id 9 (site S of residue 4), found \"5\"\n"},
+        {"dump_type_not_a_number", any, typed_dump(1, "S"), ", frame 1, line 10: expected type 2 for id 1 (site S of residue 1), found \"S\"\n"},
+
+        // Files that are no text frames.
+        {"line_without_end", any, std::string(70000, '\0'), ", line 1: the line is longer than 65536 bytes, more than any line of the formats read (it begins \"\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000\\000...\")\n"},
+        {"line_too_long_in_a_frame", any, pdb(3) + "REMARK " + std::string(70000, 'x') + "\n", ", frame 1, line 4: the line is longer than 65536 bytes, more than any line of the formats read (it begins \"REMARK xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\")\n"},
+        {"unknown_bytes", any, bytes("\x02\0\"ab\\\xff\n"sv), ", line 1: unknown format: not a CRD, PDB, mmCIF or LAMMPS dump file (found \"\\002\\000\\\"ab\\\\\\377\")\n"},
+        {"dcd", any, bytes("T\0\0\0CORD\0\0\0\0"sv), ": a DCD trajectory, which is binary: the frames read here are text files (CRD, PDB, mmCIF, LAMMPS dumps, each also gzip-compressed); read DCD, XTC, TRR and NetCDF trajectories with the Python module (import quenlix, see docs/python.md)\n"},
+        {"xtc", any, bytes("\0\0\x07\xcb\0\0\0\x0a"sv), ": an XTC trajectory, which is binary: the frames read here are text files (CRD, PDB, mmCIF, LAMMPS dumps, each also gzip-compressed); read DCD, XTC, TRR and NetCDF trajectories with the Python module (import quenlix, see docs/python.md)\n"},
+        {"trr", FrameFormat::pdb, bytes("\0\0\x07\xc9\0\0\0\x0d"sv), ": a TRR trajectory, which is binary: the frames read here are text files (CRD, PDB, mmCIF, LAMMPS dumps, each also gzip-compressed); read DCD, XTC, TRR and NetCDF trajectories with the Python module (import quenlix, see docs/python.md)\n"},
+        {"netcdf", any, bytes("CDF\x02\0\0\0\x01"sv), ": a NetCDF trajectory, which is binary: the frames read here are text files (CRD, PDB, mmCIF, LAMMPS dumps, each also gzip-compressed); read DCD, XTC, TRR and NetCDF trajectories with the Python module (import quenlix, see docs/python.md)\n"},
+        {"xyz", any, "10\nframe 0\n  S 1.0 2.0 3.0\n", ": an XYZ file, whose atoms have neither residues nor ids to match the sites of the duplex by: write the frames as PDB, CRD or mmCIF, or as a LAMMPS dump with ids\n"},
+        {"xyz_blank_title", FrameFormat::crd, "10\n\nC -1.5 2 3e1\n", ": an XYZ file, whose atoms have neither residues nor ids to match the sites of the duplex by: write the frames as PDB, CRD or mmCIF, or as a LAMMPS dump with ids\n"},
+        {"gzip_cut_short", any, bytes("\x1f\x8b\x08\0\0\0\0\0\0\x03"sv), ": the gzip-compressed data ends before its end: the file is cut short\n"},
+        {"gzip_damaged", any, bytes("\x1f\x8b\x08\0\0\0\0\0\0\x03\xff\xff\xff\xff\xff\xff"sv), ": the gzip-compressed data is damaged\n"},
+
         {"pdb_no_atoms", any, "REMARK nothing here\nEND\n", ": no frame in the file (read as pdb)\n"},
 
         // mmCIF.

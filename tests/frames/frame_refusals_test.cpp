@@ -7,6 +7,7 @@
 #include "core/exit_status.h"
 #include "frames/frame_refusals.h"
 #include "frames/frames.h"
+#include "frames/frames_fixture.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -28,12 +29,12 @@ TEST_P(FrameRefusals, FailsWithItsMessage)
     for (bool deferred : {false, true}) {
         SCOPED_TRACE(deferred ? "rows taken apart after the read" : "rows taken apart by the read");
         const Failure failure = failure_of([&] {
-            FrameReader reader = open_frames(path, c.format, refusal_nbp);
+            FrameReader reader = open_frames(path, FrameOptions{c.format}, frame_duplex_of(two_bp));
             reader.defer_rows = deferred;
             Frame frame;
             std::vector<long> scratch;
             while (read_frame(reader, frame))
-                complete_frame(frame, scratch);
+                complete_frame(frame, reader.duplex, scratch);
         });
         EXPECT_EQ(failure.status, exit_bad_coordinates);
         EXPECT_EQ(failure.message, path + c.message);

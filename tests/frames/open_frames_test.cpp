@@ -34,7 +34,7 @@ TEST(OpenFrames, FindsTheFormatOfEachWriter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        FrameReader reader = open_frames(dir.file(c.file), FrameFormat::detect, 4);
+        FrameReader reader = open_frames(dir.file(c.file), FrameOptions{}, frame_duplex_of(fixed_sequence(4)));
         EXPECT_EQ(reader.format, c.format);
         EXPECT_EQ(reader.quenlix_pdb, std::string(c.file) == "dup.pdb");
         // The line that told the format is read again by the format's reader.

@@ -86,7 +86,8 @@ TEST(ReadCrdFrame, NumbersAtFullPrecision)
     const char* const x[] = {"0.10000000000000001", "1e-3", "+2.5", "-0", "1e-400",
                              "123456.789012345678", "-7.", ".5", "3E+2", "0.30000000000000004"};
     for (int i = 0; i < 10; ++i)
-        text += std::to_string(i + 1) + " 1 ADE S " + x[i] + " 0 " + x[9 - i] + "\n";
+        text += std::to_string(i + 1) + " " + std::to_string(hand_site(i + 1).residue) + " " +
+                hand_site(i + 1).residue_name + " " + hand_site(i + 1).site + " " + x[i] + " 0 " + x[9 - i] + "\n";
     write_file(dir.file("f.crd"), text);
     std::vector<Frame> frames = all_frames(dir.file("f.crd"), FrameFormat::crd, 2);
     ASSERT_EQ(frames.size(), 1u);

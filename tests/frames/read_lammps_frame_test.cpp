@@ -15,7 +15,9 @@ namespace {
 // Two frames of a ten-site duplex as LAMMPS writes them: ids shuffled, the
 // columns of `dump custom` in another order in each frame, a triclinic box in
 // the second, the units and time items of dump_modify, and both wrapped and
-// unwrapped coordinates in the second (the unwrapped ones are read).
+// unwrapped coordinates in the second (the unwrapped ones are read). The
+// types are the sites' (the second strand's sugars as quenlix's files type
+// them, 2, or as quenlix-lammps's data does, 7).
 const char small_dump[] = R"(ITEM: UNITS
 real
 ITEM: TIMESTEP
@@ -27,14 +29,14 @@ ITEM: BOX BOUNDS ff ff ff
 -5.0 5.0
 -5.0 5.0
 ITEM: ATOMS type id x y z q
-2 7 0.1234567890123456 -7.000000000000001 1e-5 0
+4 7 0.1234567890123456 -7.000000000000001 1e-5 0
 1 3 3.0 3.5 -3.25 -1
-2 10 10.000000000000002 10.5 -10.25 0
+5 10 10.000000000000002 10.5 -10.25 0
 2 1 1.0 1.5 -1.25 0
-3 9 9.0 9.5 -9.25 0
-1 2 2.0 2.5 -2.25 -1
-2 5 5.0 5.5 -5.25 0
-4 4 4.0 4.5 -4.25 0
+7 9 9.0 9.5 -9.25 0
+3 2 2.0 2.5 -2.25 -1
+6 5 5.0 5.5 -5.25 0
+2 4 4.0 4.5 -4.25 0
 1 8 8.0 8.5 -8.25 -1
 2 6 6.0 6.5 -6.25 0
 ITEM: TIME

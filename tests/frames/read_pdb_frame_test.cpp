@@ -104,9 +104,14 @@ TEST(ReadPdbFrame, CoordinatesByTheirColumns)
 {
     ScratchDir dir;
     std::string text;
-    for (int i = 1; i <= 10; ++i)
-        text += "HETATM" + std::string(i < 10 ? "    " : "   ") + std::to_string(i) +
-                "  S   ADE A   1    -999.999-999.9989999.999  1.00  0.00      DNA1 C\n";
+    for (int i = 1; i <= 10; ++i) {
+        char names[32];
+        std::snprintf(names, sizeof names, "  %-3s %-3s %c%4d", hand_site(i).site, hand_site(i).residue_name,
+                      hand_site(i).residue <= 2 ? 'A' : 'B', hand_site(i).residue);
+        text += "HETATM" + std::string(i < 10 ? "    " : "   ") + std::to_string(i) + names +
+                "    -999.999-999.9989999.999  1.00  0.00      " + (hand_site(i).residue <= 2 ? "DNA1" : "DNA2") +
+                " C\n";
+    }
     write_file(dir.file("edge.pdb"), text);
     std::vector<Frame> frames = all_frames(dir.file("edge.pdb"), FrameFormat::detect, 2);
     ASSERT_EQ(frames.size(), 1u);

@@ -323,8 +323,9 @@ TEST(EvaluateFrame, LongSweepsAsThePlainEvaluation)
     }
 }
 
-// Frames in a LAMMPS dump with every digit of the doubles, ids shuffled.
-std::string dump_text(const std::vector<std::vector<Vec3>>& frames)
+// Frames in a LAMMPS dump with every digit of the doubles, ids shuffled,
+// each site with its type.
+std::string dump_text(const std::vector<std::vector<Vec3>>& frames, const BuiltModel& built)
 {
     std::string text;
     char line[128];
@@ -339,7 +340,8 @@ std::string dump_text(const std::vector<std::vector<Vec3>>& frames)
             step += 2;
         for (std::size_t n = 0; n < sites.size(); ++n) {
             const std::size_t s = (n * step + f) % sites.size();
-            std::snprintf(line, sizeof line, "%zu 1 %.17g %.17g %.17g\n", s + 1, sites[s].x, sites[s].y, sites[s].z);
+            std::snprintf(line, sizeof line, "%zu %d %.17g %.17g %.17g\n", s + 1, built.site[s].type, sites[s].x,
+                          sites[s].y, sites[s].z);
             text += line;
         }
     }
@@ -356,7 +358,7 @@ TEST(EvaluateFrames, ThreadsGiveTheRowsOfASerialRun)
         std::vector<std::vector<Vec3>> frames;
         for (int f = 0; f < 23; ++f)
             frames.push_back(displaced(native, 0.05 * (f + 1), unsigned(f)));
-        write_file(dir.file("frames.dump"), dump_text(frames));
+        write_file(dir.file("frames.dump"), dump_text(frames, run.built));
         SweepOptions o;
         o.coordinates = dir.file("frames.dump");
         const std::vector<SweepRow> conditions = conditions_of(model, {300, 320}, {50, 100});
@@ -392,7 +394,7 @@ TEST(EvaluateFrames, ABadFrameFailsAsInASerialRun)
     RunState run = built_duplex(dir, "ACGTTGCAAGCT", 2007, 300, 100, unlimited_capacities);
     const std::vector<Vec3> native = positions_of(run);
     std::vector<std::vector<Vec3>> frames(12, native);
-    std::string text = dump_text(frames);
+    std::string text = dump_text(frames, run.built);
     // Frame 9 says 69 atoms.
     std::size_t at = 0;
     for (int f = 0; f < 9; ++f)

@@ -361,7 +361,7 @@ TEST_F(SweepFixture, CoordinatesOfEveryFormatGiveOneRowPerFrame)
     const int nsite = 6 * 12 - 2;
     for (int f = 0; f < 5; ++f) {
         dump += "ITEM: TIMESTEP\n" + std::to_string(f * 10) + "\nITEM: NUMBER OF ATOMS\n" + std::to_string(nsite) +
-                "\nITEM: BOX BOUNDS ff ff ff\n-50 50\n-50 50\n-50 50\nITEM: ATOMS id type xu yu zu\n";
+                "\nITEM: BOX BOUNDS ff ff ff\n-50 50\n-50 50\n-50 50\nITEM: ATOMS id mol xu yu zu\n";
         for (int i = nsite; i >= 1; --i)
             dump += std::to_string(i) + " 1 " + std::to_string(i * 0.1) + " 0.123456789012 -1.5\n";
     }
