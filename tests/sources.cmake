@@ -44,6 +44,8 @@ set(QUENLIX_TEST_SOURCES
   tests/forcefield/setlj_test.cpp
   tests/forcefield/setup_system_test.cpp
   tests/frames/frame_refusals_test.cpp
+  tests/frames/line_input_test.cpp
+  tests/frames/match_site_test.cpp
   tests/frames/open_frames_test.cpp
   tests/frames/read_cif_frame_test.cpp
   tests/frames/read_crd_frame_test.cpp

@@ -136,12 +136,12 @@ bool fill(FrameReader& reader)
     return n > 0;
 }
 
-[[noreturn]] void line_too_long(const FrameReader& reader)
+// `line` is the line's start as far as it has been read.
+[[noreturn]] void line_too_long(const FrameReader& reader, std::string_view line)
 {
     const LineInput& in = reader.input;
     const std::string what = "the line is longer than " + std::to_string(longest_line) +
-                             " bytes, more than any line of the formats read (it begins " +
-                             shown(std::string_view(in.text.data() + in.begin, in.end - in.begin)) + ")";
+                             " bytes, more than any line of the formats read (it begins " + shown(line) + ")";
     if (reader.format == FrameFormat::detect)
         fail(exit_bad_coordinates, "%s, line %ld: %s\n", reader.path.c_str(), in.number + 1, what.c_str());
     frame_fault(reader, in.number + 1, what);
@@ -214,8 +214,9 @@ bool next_line(FrameReader& reader)
         const void* found = std::memchr(first + scanned, '\n', length - scanned);
         std::size_t n = length;
         if (found == nullptr) {
-            if (length > longest_line)
-                line_too_long(reader);
+            // The longest line and the carriage return of its line end.
+            if (length > longest_line + 1)
+                line_too_long(reader, std::string_view(first, length));
             scanned = length;
             if (fill(reader))
                 continue;
@@ -226,12 +227,12 @@ bool next_line(FrameReader& reader)
             }
         } else {
             n = std::size_t(static_cast<const char*>(found) - first);
-            if (n > longest_line)
-                line_too_long(reader);
         }
         in.begin += n < length ? n + 1 : n;
         if (n > 0 && first[n - 1] == '\r')
             --n;
+        if (n > longest_line)
+            line_too_long(reader, std::string_view(first, n));
         in.line.assign(first, n);
         ++in.number;
         return true;

@@ -92,8 +92,7 @@ bool is_number(std::string_view token)
 }
 
 // An XYZ file (LAMMPS dump xyz, MDAnalysis, Open Babel): a count line, a
-// title line of anything, then lines of an element or name and x, y, z.
-// A CRD's count is followed by its atom lines, which begin with a number.
+// title line of anything, then the atom lines.
 bool is_xyz(std::string_view head)
 {
     std::size_t at = 0;
@@ -106,15 +105,18 @@ bool is_xyz(std::string_view head)
         !next_token(first, t).empty())
         return false;
     line_at(head, at); // the title
+    // An element, a name or (LAMMPS) a type number, then x, y, z, and in
+    // extended XYZ further columns after a name; a CRD's atom line holds
+    // seven fields or more, the first two numbers.
     const std::string_view atom = line_at(head, at);
     std::size_t a = 0;
     const std::string_view name = next_token(atom, a);
-    if (name.empty() || is_number(name))
+    if (name.empty())
         return false;
     for (int k = 0; k < 3; ++k)
         if (!is_number(next_token(atom, a)))
             return false;
-    return true;
+    return !is_number(name) || next_token(atom, a).empty();
 }
 
 // The format of a file whose first line that is not blank is `line`.

@@ -1,4 +1,5 @@
 // The CSV table of a sweep: a header row, then one row per condition.
+#include <cmath>
 #include <string>
 
 #include "files/number_format.h"
@@ -35,7 +36,12 @@ void append_csv_row(std::string& out, const SweepRow& row, bool with_frame)
     for (double v : condition) {
         if (!first)
             out += ',';
-        append_shortest(out, v);
+        // A term that is not a number is written "nan" whatever its sign
+        // bit, which the arithmetic that made it leaves as it happens.
+        if (std::isnan(v))
+            out += "nan";
+        else
+            append_shortest(out, v);
         first = false;
     }
     for (const EnergyTerm& term : energy_terms) {

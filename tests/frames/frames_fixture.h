@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,15 @@ namespace quenlix::test {
 
 // A fixed sequence of `nbp` bases, the same on every run.
 inline std::string fixed_sequence(int nbp) { return congruential_bases(nbp, 12345); }
+
+// `text` written gzip-compressed to `path`.
+inline void write_gzip_file(const std::string& path, const std::string& text)
+{
+    gzFile file = gzopen(path.c_str(), "wb9");
+    ASSERT_NE(file, nullptr) << path;
+    ASSERT_EQ(gzwrite(file, text.data(), unsigned(text.size())), int(text.size()));
+    ASSERT_EQ(gzclose(file), Z_OK);
+}
 
 // The duplex that the frames of a file of `sequence` are matched against.
 inline FrameDuplex frame_duplex_of(const std::string& sequence) { return frame_duplex(duplex_sites(sequence)); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "frames/frames_fixture.h"
 #include "reliability/sanitizer_build.h"
 #include "test_support.h"
 
@@ -29,13 +30,13 @@ std::string without_date(const std::string& out)
     return std::regex_replace(out, std::regex("Date and Time: [^\n]*\n"), "Date and Time: -\n");
 }
 
-// Everything in `dir` but the two inputs.
+// Everything in `dir` but the inputs.
 std::vector<std::string> made_files(const ScratchDir& dir)
 {
     std::vector<std::string> names;
     for (const auto& e : std::filesystem::directory_iterator(dir.path)) {
         const std::string name = e.path().filename().string();
-        if (name != "seq" && name != "coarse_grain.param")
+        if (name != "seq" && name != "coarse_grain.param" && name != "frames.pdb" && name != "frames.pdb.gz")
             names.push_back(name);
     }
     return names;
@@ -89,6 +90,18 @@ TEST(AllocationFaults, EveryAllocationOfEachToolFailsCleanly)
          {0, 1, 11},
          false,
          true},
+        // Two frames of the duplex, as a PDB file and gzip-compressed: the
+        // readers' buffers, the inflater and the frames' tables.
+        {"quenlix-sweep --coordinates",
+         {QUENLIX_SWEEP_BINARY, "--coordinates", "frames.pdb", "-o", "out.csv", "seq", "2007"},
+         {"out.csv"},
+         {0, 1, 2, 3, 11, 20},
+         false},
+        {"quenlix-sweep --coordinates of a .gz",
+         {QUENLIX_SWEEP_BINARY, "--coordinates", "frames.pdb.gz", "-o", "out.csv", "seq", "2007"},
+         {"out.csv"},
+         {0, 1, 2, 3, 11, 20},
+         false},
     };
     // "residue" is the one table whose message has no line end.
     const std::regex allocation_message("(ERROR: cannot allocate memory for [^\n]+|Cannot allocate nb in "
@@ -98,6 +111,11 @@ TEST(AllocationFaults, EveryAllocationOfEachToolFailsCleanly)
         ScratchDir dir;
         write_file(dir.file("seq"), "ACGTTGCA\n");
         write_file(dir.file("coarse_grain.param"), read_file(source_dir() + "/examples/coarse_grain.param"));
+        ASSERT_EQ(run_quenlix_binary({"seq", "300", "100", "2007"}, dir.path).status, 0);
+        const std::string pdb = read_file(dir.file("seq.pdb"));
+        write_file(dir.file("frames.pdb"), "MODEL 1\n" + pdb + "ENDMDL\nMODEL 2\n" + pdb + "ENDMDL\n");
+        write_gzip_file(dir.file("frames.pdb.gz"), read_file(dir.file("frames.pdb")));
+        clear_outputs(dir);
 
         const CommandResult reference =
             run_program(tool.argv, dir.path, preload("export QUENLIX_FAILMALLOC_COUNT=count;"));

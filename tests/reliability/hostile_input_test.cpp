@@ -3,12 +3,14 @@
 // with its own message and status, never with a signal, and a file is either
 // read as it stands or refused, never misread.
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "reliability/sanitizer_build.h"
 #include "test_support.h"
 
 namespace quenlix::test {
@@ -303,5 +305,33 @@ TEST(HostileInput, OverlongSkippedLinesAreSkippedWhole)
     }
 }
 
+
+// Coordinates files of one endless line: a device of zeros under a memory
+// limit, and a sparse file of 5 GB. Each is refused at once, at the first
+// line longer than any format writes, its bytes shown printably; nothing
+// reads on until memory runs out, and nothing says "empty".
+TEST(HostileInput, CoordinatesFilesOfOneEndlessLine)
+{
+    ScratchDir dir;
+    write_file(dir.file("seq"), "ACGTTGCA\n");
+    write_file(dir.file("coarse_grain.param"), shipped_parameters());
+    write_file(dir.file("sparse"), "");
+    ASSERT_EQ(::truncate(dir.file("sparse").c_str(), off_t(5) << 30), 0);
+    std::string zeros;
+    for (int k = 0; k < 40; ++k)
+        zeros += "\\000";
+    const std::string refusal = ", line 1: the line is longer than 65536 bytes, more than any line of the formats "
+                                "read (it begins \"" + zeros + "...\")\n";
+    for (const char* file : {"/dev/zero", "sparse"}) {
+        SCOPED_TRACE(file);
+        // A limit of 2 GB binds the plain build; a sanitizer build reserves
+        // more address space than that, and runs without it.
+        const CommandResult r = run_program({QUENLIX_SWEEP_BINARY, "--coordinates", file, "seq", "2007"}, dir.path,
+                                            address_sanitizer_build ? "" : "ulimit -v 2000000;");
+        EXPECT_EQ(r.status, 4);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, std::string("quenlix-sweep: ") + file + refusal);
+    }
+}
 } // namespace
 } // namespace quenlix::test

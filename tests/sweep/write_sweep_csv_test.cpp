@@ -79,5 +79,23 @@ TEST(WriteSweepCsv, NumbersReadBackExactly)
     EXPECT_EQ(fields[2], "1e-07");
 }
 
+// Terms that are no finite number, as two sites on top of each other give
+// them: a NaN is "nan" whichever its sign bit (0/0 on x86 makes the negative
+// one), an infinity keeps its sign.
+TEST(WriteSweepCsv, NotANumberHasOneSpelling)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    SweepRow row;
+    row.energy.e_bond = nan;
+    row.energy.e_bend = -nan;
+    row.energy.e_torsion = std::copysign(nan, -1.0);
+    row.energy.e_stacking = inf;
+    row.energy.e_base_pairing = -inf;
+    std::string out;
+    append_csv_row(out, row, false);
+    EXPECT_EQ(out, "0,0,0,0,0,0,nan,nan,nan,inf,-inf,0,0,0,0\n");
+}
+
 } // namespace
 } // namespace quenlix::test
