@@ -7,7 +7,9 @@
 # Then the four tools as whole programs under afl++ (Debian's afl++,
 # installed when missing), each built with its instrumentation: quenlix on
 # its sequence file and on its parameter file, quenlix-export on its
-# sequence file, quenlix-sweep on its command line, quenlix-lammps on its
+# sequence file, quenlix-sweep on its command line and on a coordinates file
+# (the coordinate readers, from files of each format, plain and
+# gzip-compressed, in fuzz/corpus/read_frames), quenlix-lammps on its
 # sequence file and its command line (fuzz/afl). A crash or a hang fails
 # the script; the inputs are kept under build-afl/findings.
 #
@@ -90,12 +92,12 @@ if ! command -v afl-clang-fast++ >/dev/null || ! command -v afl-fuzz >/dev/null;
   apt-get install -y afl++ >/dev/null
 fi
 CXX=afl-clang-fast++ cmake -S . -B "$afl_build" -DQUENLIX_BUILD_TESTS=OFF >/dev/null
-AFL_QUIET=1 cmake --build "$afl_build" -j "${QUENLIX_JOBS:-4}" --target quenlix quenlix-export quenlix-lammps \
-  quenlix_core >/dev/null
+AFL_QUIET=1 cmake --build "$afl_build" -j "${QUENLIX_JOBS:-4}" --target quenlix quenlix-export quenlix-sweep \
+  quenlix-lammps quenlix_core >/dev/null
 AFL_QUIET=1 afl-clang-fast++ -std=c++20 -O2 -ffp-contract=off -Isrc fuzz/afl/tool_args_main.cpp \
-  "$afl_build/libquenlix_core.a" -o "$afl_build/quenlix-sweep-args"
+  "$afl_build/libquenlix_core.a" -lz -o "$afl_build/quenlix-sweep-args"
 AFL_QUIET=1 afl-clang-fast++ -std=c++20 -O2 -ffp-contract=off -Isrc -DQUENLIX_AFL_LAMMPS fuzz/afl/tool_args_main.cpp \
-  "$afl_build/libquenlix_core.a" -o "$afl_build/quenlix-lammps-args"
+  "$afl_build/libquenlix_core.a" -lz -o "$afl_build/quenlix-lammps-args"
 
 phase "afl++ campaigns"
 afl_out=$(cd "$afl_build" && pwd)/findings
@@ -118,7 +120,8 @@ afl_campaign() {
 }
 root=$(pwd)
 afl_bin=$(cd "$afl_build" && pwd)
-afl_names=(quenlix_sequence quenlix_parameters export_sequence sweep_arguments lammps_sequence lammps_arguments)
+afl_names=(quenlix_sequence quenlix_parameters export_sequence sweep_arguments lammps_sequence lammps_arguments
+  sweep_coordinates)
 afl_pids=()
 afl_campaign quenlix_sequence "$root/fuzz/corpus/read_sequence" 4096 \
   -- "$afl_bin/quenlix" @@ 300 100 2009 &
@@ -137,6 +140,10 @@ afl_campaign lammps_sequence "$root/fuzz/corpus/read_sequence" 1024 \
 afl_pids+=($!)
 afl_campaign lammps_arguments "$root/fuzz/afl/lammps_args" 512 \
   -- "$afl_bin/quenlix-lammps-args" &
+afl_pids+=($!)
+# The frames of the campaign's sequence on one thread: the readers, not the pool.
+(export QUENLIX_THREADS=1; afl_campaign sweep_coordinates "$root/fuzz/corpus/read_frames" 8192 \
+  -- "$afl_bin/quenlix-sweep" --coordinates @@ seq 2007) &
 afl_pids+=($!)
 
 stat_of() { { sed -n "s/^$2 *: *//p" "$1" 2>/dev/null || true; } | tail -1; }

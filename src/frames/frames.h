@@ -41,17 +41,21 @@ struct FrameOptions {
     bool strict = false; // atoms that are no site of the duplex are refused, not passed over
 };
 
-// The ATOMS rows of a LAMMPS dump's frame, read but not yet taken apart:
-// with what their messages name (the file, the frame, the duplex).
-struct PendingRows {
-    std::string text;       // the rows, each ending with '\n'
-    long first_line = 0;    // line of the first row
-    int count = 0;          // columns the ATOMS item names
-    int id = -1, x = -1, y = -1, z = -1; // the columns read
-    int type = -1;          // the type column, -1 if the dump has none
-    std::string path;
-    int frame = 0;          // the frame's number
-    int nsite = 0, nbp = 0;
+// The periodic box of a frame, as a LAMMPS dump's BOX BOUNDS give it.
+struct FrameBox {
+    bool given = false;          // the format has a box and the frame gave it
+    double low[3] = {0, 0, 0};   // Å: xlo, ylo, zlo as written (a triclinic box's bounding box)
+    double high[3] = {0, 0, 0};  // Å: xhi, yhi, zhi
+    double tilt[3] = {0, 0, 0};  // Å: xy, xz, yz; 0 for an orthogonal box
+    bool triclinic = false;
+    std::string boundary;        // the boundary flags as written: "pp pp pp", "ff ff ff", ...
+};
+
+// The rows of a LAMMPS dump's frame, read but not yet taken apart (the
+// dump's reader owns what they are).
+struct DumpRows;
+struct DumpRowsFreer {
+    void operator()(DumpRows* rows) const;
 };
 
 // One frame: every site of the duplex, in the site order of quenlix's files.
@@ -59,11 +63,11 @@ struct Frame {
     int number = 0;          // 1, 2, ... in file order
     long line = 0;           // line of the file where the frame begins
     long long timestep = -1; // the TIMESTEP of a LAMMPS dump; -1 in other formats
+    FrameBox box;            // a LAMMPS dump's box; not given in other formats
     std::vector<Vec3> site;  // Å, the numbers as written, at full precision
-    // A LAMMPS dump's rows left to complete_frame (FrameReader::defer_rows),
-    // `site` empty until then.
-    PendingRows pending;
-    bool rows_pending = false;
+    // A dump's rows left to complete_frame (FrameReader::defer_rows), `site`
+    // empty until then; null once the frame is complete.
+    std::unique_ptr<DumpRows, DumpRowsFreer> rows;
 };
 
 // A file descriptor, closed by its owner.
@@ -99,22 +103,10 @@ struct LineInput {
     bool at_end = false;   // every line has been read
 };
 
-// Columns of the current _atom_site loop of an mmCIF file.
-struct CifLoopState {
-    bool in_loop = false;
-    int ncolumns = 0;
-    int x = -1, y = -1, z = -1; // column indices of Cartn_x, Cartn_y, Cartn_z
-    int model = -1;             // column of pdbx_PDB_model_num, -1 if absent
-    // Columns naming the site (the author's, else the label's); without
-    // all of atom, residue name and number the rows are sites in order.
-    int atom = -1, residue_name = -1, residue = -1, chain = -1;
-    std::vector<std::string> pending; // tokens of a row that runs on
-    long pending_line = 0;
-    bool have_next = false;     // a row of the next model, read ahead
-    std::vector<std::string> next_row;
-    std::string next_model;
-    long next_line = 0;
-    std::string model_of_frame;
+// What the mmCIF reader keeps from one frame to the next (read_cif_frame.cpp).
+struct CifReading;
+struct CifReadingFreer {
+    void operator()(CifReading* cif) const;
 };
 
 // Atoms of the file that are no site of the duplex, passed over.
@@ -131,12 +123,12 @@ struct FrameReader {
     bool strict = false;                       // FrameOptions::strict
     int nsite = 0;                             // sites of a frame: 6 nbp - 2
     int nbp = 0;                               // base pairs, for messages
-    FrameDuplex duplex;                        // what each frame's atoms are matched against
+    std::shared_ptr<const FrameDuplex> duplex; // what each frame's atoms are matched against
     std::vector<std::array<int, 3>> site_of;   // per residue (0-based): the sites P, S and base, -1 for none
     LineInput input;
     int frames_read = 0;
     bool quenlix_pdb = false;                  // the .pdb of quenlix: blank-separated fields
-    CifLoopState cif;
+    std::unique_ptr<CifReading, CifReadingFreer> cif; // made by the first frame of an mmCIF file
     std::vector<long> line_of_id;              // line of each site's atom in this frame, 0 if unseen
     PassedOver passed_over;
     // A LAMMPS dump's rows are only split into lines, and taken apart by
@@ -168,8 +160,8 @@ FrameReader open_frames(const std::string& path, const FrameOptions& options, Fr
 bool read_frame(FrameReader& reader, Frame& frame);
 // The sites of a frame whose rows are pending, with the faults and messages
 // the read would have given (a read that finds no fault of the frame's lines
-// leaves none but those of its values); nothing for another frame.
-// `line_of_id` is scratch; `duplex` is the reader's.
-void complete_frame(Frame& frame, const FrameDuplex& duplex, std::vector<long>& line_of_id);
+// leaves none but those of its values); nothing for a complete frame. Frames
+// of one reader may be completed on several threads at once.
+void complete_frame(Frame& frame);
 
 } // namespace quenlix

@@ -83,7 +83,7 @@ void pass_over(FrameReader& reader, long line, const AtomLabel& label)
 
 std::string site_text(const FrameReader& reader, int site)
 {
-    const SiteName& s = reader.duplex.site[std::size_t(site)];
+    const SiteName& s = reader.duplex->site[std::size_t(site)];
     return std::string("site ") + s.site + " of residue " + std::to_string(s.residue);
 }
 
@@ -114,7 +114,7 @@ int match_site(FrameReader& reader, long line, const AtomLabel& label)
                     "expected residue " + std::to_string(residue) + " on " + strand_text[strand] + ", found " +
                         (by_segment ? "segment " + shown(label.segment) : "chain " + shown(label.chain)));
     const std::array<int, 3>& sites = reader.site_of[std::size_t(residue - 1)];
-    const char expected = reader.duplex.site[std::size_t(sites[1])].base;
+    const char expected = reader.duplex->site[std::size_t(sites[1])].base;
     if (base != expected)
         frame_fault(reader, line,
                     "expected residue " + std::to_string(residue) + " to be " + quenlix_name(expected) +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -164,13 +165,13 @@ FrameReader open_frames(const std::string& path, const FrameOptions& options, Fr
     reader.strict = options.strict;
     reader.nbp = duplex.nbp;
     reader.nsite = 6 * duplex.nbp - 2;
-    reader.duplex = std::move(duplex);
+    reader.duplex = std::make_shared<const FrameDuplex>(std::move(duplex));
     // The sites of each residue, for the formats that name them.
     allocate_table(reader.site_of, std::size_t(2 * reader.nbp), "the sites of each residue");
     for (std::array<int, 3>& sites : reader.site_of)
         sites = {-1, -1, -1};
-    for (std::size_t s = 0; s < reader.duplex.site.size(); ++s) {
-        const SiteName& site = reader.duplex.site[s];
+    for (std::size_t s = 0; s < reader.duplex->site.size(); ++s) {
+        const SiteName& site = reader.duplex->site[s];
         const int slot = site.site == 'P' ? 0 : site.site == 'S' ? 1 : 2;
         reader.site_of[std::size_t(site.residue - 1)][std::size_t(slot)] = int(s);
     }
@@ -218,8 +219,9 @@ bool read_frame(FrameReader& reader, Frame& frame)
     frame.number = reader.frames_read + 1;
     frame.line = 0;
     frame.timestep = -1;
+    frame.box = FrameBox{};
     frame.site.clear();
-    frame.rows_pending = false;
+    frame.rows.reset();
     bool read = false;
     switch (reader.format) {
     case FrameFormat::crd:

@@ -13,6 +13,27 @@
 
 namespace quenlix {
 
+// Columns of the current _atom_site loop, and a row of the next model read
+// ahead of its frame.
+struct CifReading {
+    bool in_loop = false;
+    int ncolumns = 0;
+    int x = -1, y = -1, z = -1; // column indices of Cartn_x, Cartn_y, Cartn_z
+    int model = -1;             // column of pdbx_PDB_model_num, -1 if absent
+    // Columns naming the site (the author's, else the label's); without
+    // all of atom, residue name and number the rows are sites in order.
+    int atom = -1, residue_name = -1, residue = -1, chain = -1;
+    std::vector<std::string> pending; // tokens of a row that runs on
+    long pending_line = 0;
+    bool have_next = false;     // a row of the next model, read ahead
+    std::vector<std::string> next_row;
+    std::string next_model;
+    long next_line = 0;
+    std::string model_of_frame;
+};
+
+void CifReadingFreer::operator()(CifReading* cif) const { delete cif; }
+
 namespace {
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -56,7 +77,7 @@ bool ends_loop(const std::string& line)
 // the end of the file. A loop without the three Cartn columns fails.
 bool find_atom_site_loop(FrameReader& reader)
 {
-    CifLoopState& c = reader.cif;
+    CifReading& c = *reader.cif;
     const std::string& line = reader.input.line;
     while (next_line(reader)) {
         if (!starts_with(line, "loop_"))
@@ -72,7 +93,7 @@ bool find_atom_site_loop(FrameReader& reader)
         unread_line(reader);
         if (tags.empty() || !starts_with(tags.front(), "_atom_site."))
             continue;
-        c = CifLoopState{};
+        c = CifReading{};
         c.ncolumns = int(tags.size());
         int label_atom = -1, label_residue_name = -1, label_residue = -1, label_chain = -1;
         for (int k = 0; k < c.ncolumns; ++k) {
@@ -109,7 +130,9 @@ bool find_atom_site_loop(FrameReader& reader)
 
 bool read_cif_frame(FrameReader& reader, Frame& frame)
 {
-    CifLoopState& c = reader.cif;
+    if (!reader.cif)
+        reader.cif.reset(new CifReading);
+    CifReading& c = *reader.cif;
     const std::string& line = reader.input.line;
     bool by_name = c.atom >= 0 && c.residue_name >= 0 && c.residue >= 0;
     long long count = 0; // sites placed

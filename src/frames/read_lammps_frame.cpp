@@ -3,7 +3,9 @@
 // with its columns named, in any order. Rows come in any order and are
 // placed by their id, 1 to 6N - 2 in the site order of quenlix's files; a
 // type column is checked against the sites' types.
+#include <algorithm>
 #include <charconv>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +14,22 @@
 #include "frames/frame_text.h"
 
 namespace quenlix {
+
+// The ATOMS rows of a frame, read but not yet taken apart: with what their
+// messages name (the file, the frame, the duplex).
+struct DumpRows {
+    std::string text;       // the rows, each ending with '\n'
+    long first_line = 0;    // line of the first row
+    int count = 0;          // columns the ATOMS item names
+    int id = -1, x = -1, y = -1, z = -1; // the columns read
+    int type = -1;          // the type column, -1 if the dump has none
+    std::string path;
+    int frame = 0;          // the frame's number
+    int nsite = 0, nbp = 0;
+    std::shared_ptr<const FrameDuplex> duplex; // the reader's
+};
+
+void DumpRowsFreer::operator()(DumpRows* rows) const { delete rows; }
 
 namespace {
 
@@ -84,9 +102,9 @@ std::string first_missing_id(const std::vector<long>& line_of_id)
 // The first `nrows` rows of `rows`, each placed by its id into `site`, with
 // the line of each id in `line_of_id`; every fault of a row's values fails
 // as the file's read fails, naming the frame and the row's line.
-void take_rows_apart(const PendingRows& rows, int nrows, const FrameDuplex& duplex, std::vector<long>& line_of_id,
-                     std::vector<Vec3>& site)
+void take_rows_apart(const DumpRows& rows, int nrows, std::vector<long>& line_of_id, std::vector<Vec3>& site)
 {
+    const FrameDuplex& duplex = *rows.duplex;
     FrameReader context; // what the messages name
     context.path = rows.path;
     context.frames_read = rows.frame - 1;
@@ -142,16 +160,38 @@ void take_rows_apart(const PendingRows& rows, int nrows, const FrameDuplex& dupl
     }
 }
 
+// "ITEM: BOX BOUNDS [xy xz yz] FLAGS" and its three lines: lo hi, and the
+// tilt of a triclinic box after them.
+void read_box(FrameReader& reader, FrameBox& box)
+{
+    const std::string& line = reader.input.line;
+    std::size_t at = std::string_view("ITEM: BOX BOUNDS").size();
+    box = FrameBox{};
+    box.triclinic = line.find(" xy ") != std::string::npos;
+    box.boundary = line.substr(box.triclinic ? line.find(" xy ") + 10 : at);
+    box.boundary.erase(0, std::min(box.boundary.find_first_not_of(' '), box.boundary.size()));
+    for (int k = 0; k < 3; ++k) {
+        if (!next_line(reader))
+            frame_fault(reader, reader.input.number, truncation_problem(reader, 0));
+        std::size_t t = 0;
+        box.low[k] = coordinate_of(reader, reader.input.number, next_token(line, t), "the box's low bound");
+        box.high[k] = coordinate_of(reader, reader.input.number, next_token(line, t), "the box's high bound");
+        if (box.triclinic)
+            box.tilt[k] = coordinate_of(reader, reader.input.number, next_token(line, t), "the box's tilt");
+    }
+    box.given = true;
+}
+
 } // namespace
 
-void complete_frame(Frame& frame, const FrameDuplex& duplex, std::vector<long>& line_of_id)
+void complete_frame(Frame& frame)
 {
-    if (!frame.rows_pending)
+    if (!frame.rows)
         return;
-    take_rows_apart(frame.pending, frame.pending.nsite, duplex, line_of_id, frame.site);
-    frame.rows_pending = false;
+    std::vector<long> line_of_id;
+    take_rows_apart(*frame.rows, frame.rows->nsite, line_of_id, frame.site);
     // The text is not needed any more.
-    std::string().swap(frame.pending.text);
+    frame.rows.reset();
 }
 
 bool read_lammps_frame(FrameReader& reader, Frame& frame)
@@ -184,10 +224,12 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
             have_count = true;
         } else if (starts_with(line, "ITEM: ATOMS")) {
             break;
+        } else if (starts_with(line, "ITEM: BOX BOUNDS")) {
+            read_box(reader, frame.box);
         } else if (starts_with(line, "ITEM: TIMESTEP")) {
             frame_fault(reader, reader.input.number, "a new TIMESTEP before the ATOMS item of this frame");
         }
-        // BOX BOUNDS and any other item: their lines are passed over.
+        // Any other item: its lines are passed over.
     }
     if (!have_count)
         frame_fault(reader, reader.input.number, "ITEM: ATOMS before ITEM: NUMBER OF ATOMS");
@@ -195,8 +237,9 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
 
     // The rows are split into lines here and taken apart after, in order:
     // a fault of their values comes before a fault of the lines after them.
-    PendingRows& rows = frame.pending;
-    rows.text.clear();
+    frame.rows.reset(new DumpRows);
+    DumpRows& rows = *frame.rows;
+    rows.duplex = reader.duplex;
     rows.first_line = reader.input.number + 1;
     rows.count = columns.count;
     rows.id = columns.id;
@@ -214,11 +257,11 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
             more = next_line(reader);
         } catch (const Failure&) {
             // A file that cannot be read further: the rows before first.
-            take_rows_apart(rows, row, reader.duplex, reader.line_of_id, frame.site);
+            take_rows_apart(rows, row, reader.line_of_id, frame.site);
             throw;
         }
         if (!more || starts_with(line, "ITEM:")) {
-            take_rows_apart(rows, row, reader.duplex, reader.line_of_id, frame.site);
+            take_rows_apart(rows, row, reader.line_of_id, frame.site);
             const std::string what = !more ? truncation_problem(reader, row)
                                            : "the ATOMS item ends after " + std::to_string(row) + " of its " +
                                                  std::to_string(reader.nsite) + " rows";
@@ -227,11 +270,10 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
         rows.text.append(line);
         rows.text.push_back('\n');
     }
-    if (reader.defer_rows) {
-        frame.rows_pending = true;
+    if (reader.defer_rows)
         return true;
-    }
-    take_rows_apart(rows, reader.nsite, reader.duplex, reader.line_of_id, frame.site);
+    take_rows_apart(rows, reader.nsite, reader.line_of_id, frame.site);
+    frame.rows.reset();
     return true;
 }
 

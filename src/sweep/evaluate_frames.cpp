@@ -53,12 +53,12 @@ struct FrameWalk {
     bool ended = false; // the end of the file, a read that failed, or a frame that failed
 };
 
-void evaluate_task(const NativeState& native, const FrameDuplex& duplex, const std::vector<SweepRow>& conditions,
-                   FrameWork& work, FrameTask& task)
+void evaluate_task(const NativeState& native, const std::vector<SweepRow>& conditions, FrameWork& work,
+                   FrameTask& task)
 {
     try {
         // Rows left by the reader are taken apart here, with its messages.
-        reading([&] { complete_frame(task.frame, duplex, work.line_of_id); });
+        reading([&] { complete_frame(task.frame); });
         evaluate_frame(native, task.frame, conditions, work, task.rows);
     } catch (...) {
         task.error = std::current_exception();
@@ -96,7 +96,7 @@ void walk_frames(FrameWalk& walk, const NativeState& native, const std::vector<S
 {
     FrameWork work;
     while (FrameTask* task = read_next(walk)) {
-        evaluate_task(native, walk.reader.duplex, conditions, work, *task);
+        evaluate_task(native, conditions, work, *task);
         if (task->error) {
             std::lock_guard<std::mutex> guard(walk.lock);
             walk.ended = true;

@@ -100,7 +100,6 @@ int frame_threads(const NativeState& native, int threads);
 struct FrameWork {
     std::vector<Atom> sites; // the model's sites at the frame's positions
     NeighborList nlist;      // the frame's neighbour list, when one is made
-    std::vector<long> line_of_id; // taking a frame's rows apart
 };
 
 // The energy of the set-up duplex at the sites of `frame` (used as given,

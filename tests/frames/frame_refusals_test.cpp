@@ -32,9 +32,8 @@ TEST_P(FrameRefusals, FailsWithItsMessage)
             FrameReader reader = open_frames(path, FrameOptions{c.format}, frame_duplex_of(two_bp));
             reader.defer_rows = deferred;
             Frame frame;
-            std::vector<long> scratch;
             while (read_frame(reader, frame))
-                complete_frame(frame, reader.duplex, scratch);
+                complete_frame(frame);
         });
         EXPECT_EQ(failure.status, exit_bad_coordinates);
         EXPECT_EQ(failure.message, path + c.message);

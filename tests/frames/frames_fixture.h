@@ -54,7 +54,7 @@ inline std::vector<Frame> all_frames(const std::string& path, const FrameOptions
     FrameReader reader = open_frames(path, options, frame_duplex_of(sequence));
     Frame frame;
     while (read_frame(reader, frame))
-        frames.push_back(frame);
+        frames.push_back(std::move(frame));
     return frames;
 }
 

@@ -128,8 +128,9 @@ TEST(MatchSite, QuenlixSweepOnTheToolsFiles)
             continue;
         }
         EXPECT_NE(r.out.find("\n1,290,0,"), std::string::npos) << r.out;
-        if (c.reference != nullptr)
+        if (c.reference != nullptr) {
             EXPECT_EQ(r.out, table_of(c.reference));
+        }
         tables.emplace_back(c.file, r.out);
     }
 }

@@ -83,6 +83,35 @@ TEST(ReadLammpsFrame, ShuffledIdsAndExtraColumns)
     expect_sites(frames[1], second);
 }
 
+// Each frame's box as its BOX BOUNDS give it: an orthogonal one, then a
+// triclinic one with its tilts.
+TEST(ReadLammpsFrame, TheBoxOfEachFrame)
+{
+    ScratchDir dir;
+    write_file(dir.file("boxes.dump"),
+               "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n10\nITEM: BOX BOUNDS pp ff pp\n-5 5.5\n-6.25 6\n"
+               "-7 7e1\nITEM: ATOMS id x y z\n1 0 0 0\n2 0 0 0\n3 0 0 0\n4 0 0 0\n5 0 0 0\n6 0 0 0\n"
+               "7 0 0 0\n8 0 0 0\n9 0 0 0\n10 0 0 0\nITEM: TIMESTEP\n1\nITEM: NUMBER OF ATOMS\n10\n"
+               "ITEM: BOX BOUNDS xy xz yz pp pp pp\n-5 5 0.5\n-4 4 -0.25\n-3 3 0\nITEM: ATOMS id x y z\n"
+               "1 0 0 0\n2 0 0 0\n3 0 0 0\n4 0 0 0\n5 0 0 0\n6 0 0 0\n7 0 0 0\n8 0 0 0\n9 0 0 0\n"
+               "10 0 0 0\n");
+    std::vector<Frame> frames = all_frames(dir.file("boxes.dump"), FrameFormat::detect, 2);
+    ASSERT_EQ(frames.size(), 2u);
+    const FrameBox& a = frames[0].box;
+    EXPECT_TRUE(a.given);
+    EXPECT_FALSE(a.triclinic);
+    EXPECT_EQ(a.boundary, "pp ff pp");
+    EXPECT_EQ(std::vector<double>(a.low, a.low + 3), (std::vector<double>{-5, -6.25, -7}));
+    EXPECT_EQ(std::vector<double>(a.high, a.high + 3), (std::vector<double>{5.5, 6, 70}));
+    EXPECT_EQ(std::vector<double>(a.tilt, a.tilt + 3), (std::vector<double>{0, 0, 0}));
+    const FrameBox& b = frames[1].box;
+    EXPECT_TRUE(b.given);
+    EXPECT_TRUE(b.triclinic);
+    EXPECT_EQ(b.boundary, "pp pp pp");
+    EXPECT_EQ(std::vector<double>(b.tilt, b.tilt + 3), (std::vector<double>{0.5, -0.25, 0}));
+    EXPECT_EQ(std::vector<double>(b.high, b.high + 3), (std::vector<double>{5, 4, 3}));
+}
+
 // A dump of 200 base pairs as a LAMMPS run would leave it: displaced sites
 // written with 17 significant digits, every frame in another order of ids.
 TEST(ReadLammpsFrame, GeneratedDumpReadsBackBitForBit)
