@@ -112,13 +112,19 @@ std::size_t fixed_number_length(std::string_view text, int decimals)
     return i;
 }
 
-bool one_number(std::string_view token)
+// Whether the whole token reads as one number; `value` is that number when
+// coordinate_of would take it without a word (finite, in range, one sign),
+// and `plain` says so, so that such a token is read once.
+bool one_number(std::string_view token, double& value, bool& plain)
 {
     const char* first = token.data() + (!token.empty() && token[0] == '+' ? 1 : 0);
     const char* end = token.data() + token.size();
-    double value = 0;
+    value = 0;
     const std::from_chars_result r = std::from_chars(first, end, value);
-    return first != end && r.ptr == end;
+    const bool whole = first != end && r.ptr == end;
+    plain = whole && r.ec == std::errc() && !(first != token.data() && (*first == '-' || *first == '+')) &&
+            std::isfinite(value);
+    return whole;
 }
 
 } // namespace
@@ -135,12 +141,14 @@ Vec3 fixed_coordinates(const FrameReader& reader, long line, std::string_view te
             frame_fault(reader, line, std::string("expected a number for ") + names[k] + ", found nothing");
         while (!token.empty() && k < 3) {
             std::size_t length = token.size();
-            if (!one_number(token)) {
+            bool plain = false;
+            if (!one_number(token, value[k], plain)) {
                 const std::size_t fixed = fixed_number_length(token, decimals);
                 if (fixed > 0 && fixed < token.size())
                     length = fixed;
             }
-            value[k] = coordinate_of(reader, line, token.substr(0, length), names[k]);
+            if (!plain || length != token.size())
+                value[k] = coordinate_of(reader, line, token.substr(0, length), names[k]);
             token.remove_prefix(length);
             ++k;
         }

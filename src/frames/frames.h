@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/geometry.h"
+#include "core/periodic_box.h"
 
 namespace quenlix {
 
@@ -64,6 +65,9 @@ struct Frame {
     long line = 0;           // line of the file where the frame begins
     long long timestep = -1; // the TIMESTEP of a LAMMPS dump; -1 in other formats
     FrameBox box;            // a LAMMPS dump's box; not given in other formats
+    // The box for minimum images: the periodic axes ("p" flags) of an
+    // orthogonal box and its sides; none for another format or a tilted box.
+    PeriodicBox periodic;
     std::vector<Vec3> site;  // Å, the numbers as written, at full precision
     // A dump's rows left to complete_frame (FrameReader::defer_rows), `site`
     // empty until then; null once the frame is complete.

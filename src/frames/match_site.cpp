@@ -1,7 +1,6 @@
 // match_site and its companions: an atom record placed at the site of the
 // duplex its strand, residue number and site name give, whatever order the
 // file lists them in, and checked against the sequence.
-#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -26,14 +25,27 @@ const BaseNames base_names[] = {
     {'T', {"THY", "DT", "T", "DT5", "DT3"}},
 };
 
-// The base a residue name stands for, 0 for a residue that is no nucleotide.
-char base_of(std::string_view residue_name)
+bool is_base(char c) { return c == 'A' || c == 'C' || c == 'G' || c == 'T'; }
+
+// The base a residue name of base_names stands for, 0 for a residue that is
+// no nucleotide; by the names' shapes, as it is asked for every atom.
+char base_of(std::string_view name)
 {
-    for (const BaseNames& b : base_names)
-        for (const char* name : b.names)
-            if (residue_name == name)
+    switch (name.size()) {
+    case 1: // A
+        return is_base(name[0]) ? name[0] : 0;
+    case 2: // DA
+        return name[0] == 'D' && is_base(name[1]) ? name[1] : 0;
+    case 3: // ADE, DA5, DA3
+        if (name[0] == 'D' && is_base(name[1]) && (name[2] == '5' || name[2] == '3'))
+            return name[1];
+        for (const BaseNames& b : base_names)
+            if (name == std::string_view(b.names[0], 3))
                 return b.base;
-    return 0;
+        return 0;
+    default:
+        return 0;
+    }
 }
 
 const char* quenlix_name(char base)
@@ -96,11 +108,18 @@ int match_site(FrameReader& reader, long line, const AtomLabel& label)
         pass_over(reader, line, label);
         return -1;
     }
+    // Digits, or a minus sign and digits; past 18 digits no residue is meant.
     long long residue = 0;
-    const char* end = label.residue.data() + label.residue.size();
-    const std::from_chars_result r = std::from_chars(label.residue.data(), end, residue);
-    if (label.residue.empty() || r.ec != std::errc() || r.ptr != end)
+    const std::string_view digits = label.residue.substr(!label.residue.empty() && label.residue[0] == '-');
+    if (digits.empty() || digits.size() > 18)
         frame_fault(reader, line, "expected a residue number, found " + shown(label.residue));
+    for (char c : digits) {
+        if (c < '0' || c > '9')
+            frame_fault(reader, line, "expected a residue number, found " + shown(label.residue));
+        residue = 10 * residue + (c - '0');
+    }
+    if (digits.size() != label.residue.size())
+        residue = -residue;
     const long long nresidue = 2LL * reader.nbp;
     if (residue < 1 || residue > nresidue)
         frame_fault(reader, line,

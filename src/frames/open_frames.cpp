@@ -220,6 +220,7 @@ bool read_frame(FrameReader& reader, Frame& frame)
     frame.line = 0;
     frame.timestep = -1;
     frame.box = FrameBox{};
+    frame.periodic = PeriodicBox{};
     frame.site.clear();
     frame.rows.reset();
     bool read = false;

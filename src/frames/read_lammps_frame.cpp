@@ -161,8 +161,9 @@ void take_rows_apart(const DumpRows& rows, int nrows, std::vector<long>& line_of
 }
 
 // "ITEM: BOX BOUNDS [xy xz yz] FLAGS" and its three lines: lo hi, and the
-// tilt of a triclinic box after them.
-void read_box(FrameReader& reader, FrameBox& box)
+// tilt of a triclinic box after them. An orthogonal box (or one whose tilts
+// are zero) gives `periodic` its sides along the axes flagged periodic.
+void read_box(FrameReader& reader, FrameBox& box, PeriodicBox& periodic)
 {
     const std::string& line = reader.input.line;
     std::size_t at = std::string_view("ITEM: BOX BOUNDS").size();
@@ -180,6 +181,15 @@ void read_box(FrameReader& reader, FrameBox& box)
             box.tilt[k] = coordinate_of(reader, reader.input.number, next_token(line, t), "the box's tilt");
     }
     box.given = true;
+    periodic = PeriodicBox{};
+    if (box.tilt[0] != 0 || box.tilt[1] != 0 || box.tilt[2] != 0)
+        return;
+    std::size_t f = 0;
+    for (int k = 0; k < 3; ++k) {
+        const std::string_view flags = next_token(box.boundary, f);
+        periodic.periodic[k] = starts_with(flags, "p");
+        periodic.length[k] = box.high[k] - box.low[k];
+    }
 }
 
 } // namespace
@@ -225,7 +235,7 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
         } else if (starts_with(line, "ITEM: ATOMS")) {
             break;
         } else if (starts_with(line, "ITEM: BOX BOUNDS")) {
-            read_box(reader, frame.box);
+            read_box(reader, frame.box, frame.periodic);
         } else if (starts_with(line, "ITEM: TIMESTEP")) {
             frame_fault(reader, reader.input.number, "a new TIMESTEP before the ATOMS item of this frame");
         }

@@ -84,7 +84,7 @@ TEST(ReadLammpsFrame, ShuffledIdsAndExtraColumns)
 }
 
 // Each frame's box as its BOX BOUNDS give it: an orthogonal one, then a
-// triclinic one with its tilts.
+// triclinic one with its tilts, and the periodic box each gives.
 TEST(ReadLammpsFrame, TheBoxOfEachFrame)
 {
     ScratchDir dir;
@@ -110,6 +110,11 @@ TEST(ReadLammpsFrame, TheBoxOfEachFrame)
     EXPECT_EQ(b.boundary, "pp pp pp");
     EXPECT_EQ(std::vector<double>(b.tilt, b.tilt + 3), (std::vector<double>{0.5, -0.25, 0}));
     EXPECT_EQ(std::vector<double>(b.high, b.high + 3), (std::vector<double>{5, 4, 3}));
+    // The minimum image: the periodic axes of the orthogonal box, none of the tilted one.
+    const PeriodicBox& p = frames[0].periodic;
+    EXPECT_EQ(std::vector<bool>(p.periodic, p.periodic + 3), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(std::vector<double>(p.length, p.length + 3), (std::vector<double>{10.5, 12.25, 77}));
+    EXPECT_FALSE(any_periodic(frames[1].periodic));
 }
 
 // A dump of 200 base pairs as a LAMMPS run would leave it: displaced sites
