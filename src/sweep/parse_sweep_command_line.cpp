@@ -91,6 +91,8 @@ SweepCommand parse_sweep_command_line(int argc, char** argv)
         return usage_error(error);
     if (format_given && o.coordinates.empty())
         return usage_error("--coordinates-format without --coordinates");
+    if (o.strict && o.coordinates.empty())
+        return usage_error("--strict without --coordinates");
     if (o.temperatures.size() * o.salts_mM.size() > max_sweep_conditions)
         return usage_error("more than " + std::to_string(max_sweep_conditions) + " conditions");
     return command;

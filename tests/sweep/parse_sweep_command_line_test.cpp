@@ -66,9 +66,11 @@ TEST(ParseSweepCommandLine, CoordinatesAndParameterFile)
         std::string coordinates;
         FrameFormat format;
         std::string param;
+        bool strict = false;
     };
     const Case cases[] = {
         {{"seq", "2007"}, "", FrameFormat::detect, ""},
+        {{"--strict", "--coordinates", "run.pdb", "seq", "2007"}, "run.pdb", FrameFormat::detect, "", true},
         {{"--coordinates", "run.dump", "seq", "2007"}, "run.dump", FrameFormat::detect, ""},
         {{"--coordinates=a.pdb", "--coordinates-format=pdb", "seq", "2007"}, "a.pdb", FrameFormat::pdb,
          ""},
@@ -85,6 +87,7 @@ TEST(ParseSweepCommandLine, CoordinatesAndParameterFile)
         EXPECT_EQ(cmd.options.coordinates, c.coordinates);
         EXPECT_EQ(cmd.options.coordinates_format, c.format);
         EXPECT_EQ(cmd.options.param, c.param);
+        EXPECT_EQ(cmd.options.strict, c.strict);
     }
 }
 
@@ -126,6 +129,8 @@ TEST(ParseSweepCommandLine, UsageErrors)
         {{"--coordinates", "c", "--coordinates-format", "xyz", "seq", "2007"},
          "--coordinates-format: 'xyz' is not one of auto, crd, pdb, cif, lammps-dump"},
         {{"--coordinates-format=pdb", "seq", "2007"}, "--coordinates-format without --coordinates"},
+        {{"--strict", "seq", "2007"}, "--strict without --coordinates"},
+        {{"--strict=yes", "--coordinates", "c", "seq", "2007"}, "option '--strict' takes no value"},
         {{"seq", "2007", "--coordinates"}, "option '--coordinates' needs a value"},
     };
     for (const Case& c : cases) {
