@@ -46,4 +46,10 @@ check quenlix_2009 "$root/$build/quenlix" seq 300 50 2009
 check quenlix-export "$root/$build/quenlix-export" -o exported seq
 check quenlix-sweep "$root/$build/quenlix-sweep" -f json -o grid.json -t 280:320:20 -s 0,100 seq 2009
 check quenlix-lammps "$root/$build/quenlix-lammps" -o lmp seq 300 100 2009
+# Frames: the .pdb of quenlix's run above, twice, gzip-compressed (the
+# inflater and the readers' buffers), with an ion to pass over.
+{ printf 'MODEL 1\n'; grep '^ATOM' "$work/seq.pdb"
+  printf 'HETATM 9999 NA    NA C 999       1.000   2.000   3.000\nENDMDL\nMODEL 2\n'
+  grep '^ATOM' "$work/seq.pdb"; printf 'ENDMDL\n'; } | gzip -9n >"$work/frames.pdb.gz"
+check quenlix-sweep-frames "$root/$build/quenlix-sweep" --coordinates frames.pdb.gz -t 300,310 seq 2009
 exit "$status"
