@@ -29,6 +29,24 @@ TEST(MatchSite, EveryOrderOfTheSitesGivesTheExportsSites)
         ASSERT_EQ(frames.size(), 1u);
         expect_sites(frames[0], reference[0].site);
     }
+    // The export's records last to first: the second strand before the
+    // first, each residue's sites backwards.
+    std::vector<std::string> records;
+    const std::string text = read_file(fixture("export.pdb"));
+    for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+        end = text.find('\n', at);
+        if (text.compare(at, 4, "ATOM") == 0)
+            records.push_back(text.substr(at, end - at + 1));
+    }
+    ASSERT_EQ(records.size(), 16u);
+    ScratchDir dir;
+    std::string reversed;
+    for (auto r = records.rbegin(); r != records.rend(); ++r)
+        reversed += *r;
+    write_file(dir.file("reversed.pdb"), reversed);
+    const std::vector<Frame> frames = all_frames(dir.file("reversed.pdb"), FrameOptions{}, "ACG");
+    ASSERT_EQ(frames.size(), 1u);
+    expect_sites(frames[0], reference[0].site);
 }
 
 // The sites of PyMOL's file, in its order (A before S, C before P and S),
