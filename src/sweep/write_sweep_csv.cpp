@@ -7,6 +7,21 @@
 
 namespace quenlix {
 
+namespace {
+
+// A number in its shortest form; one that is not a number is written "nan"
+// whatever its sign bit, which the arithmetic that made it leaves as it
+// happens.
+void append_csv_number(std::string& out, double v)
+{
+    if (std::isnan(v))
+        out += "nan";
+    else
+        append_shortest(out, v);
+}
+
+} // namespace
+
 // Columns: the frame (with a coordinates file), temperature (K), salt as
 // given (mmol/L) and in mol/L, kT (kJ/mol), dielectric constant, Debye length
 // (Å), then the terms of the report in its order and the total, all in kJ/mol.
@@ -36,17 +51,12 @@ void append_csv_row(std::string& out, const SweepRow& row, bool with_frame)
     for (double v : condition) {
         if (!first)
             out += ',';
-        // A term that is not a number is written "nan" whatever its sign
-        // bit, which the arithmetic that made it leaves as it happens.
-        if (std::isnan(v))
-            out += "nan";
-        else
-            append_shortest(out, v);
+        append_csv_number(out, v);
         first = false;
     }
     for (const EnergyTerm& term : energy_terms) {
         out += ',';
-        append_shortest(out, row.energy.*term.field);
+        append_csv_number(out, row.energy.*term.field);
     }
     out += '\n';
 }
