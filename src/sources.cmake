@@ -33,6 +33,7 @@ set(QUENLIX_CORE_SOURCES
   src/export/regularised_templates.cpp
   src/export/run_export.cpp
   src/export/standard_names.cpp
+  src/export/write_export_files.cpp
   src/export/write_mmcif.cpp
   src/export/write_std_crd.cpp
   src/export/write_std_pdb.cpp

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,16 @@ bool write_std_crd(const BuiltModel& built, const std::string& path, const std::
 // the ten columns of the standard CRD with a blank before each, more than 99 999 sites.
 bool psf_needs_extended(const BuiltModel& built);
 bool crd_needs_extended(const BuiltModel& built);
+
+// The export's six files of `built` (moved into the export frame here):
+// BASE.std.pdb, BASE.cif, BASE.std.psf, BASE.std.crd, BASE.allatom.std.pdb
+// and BASE.allatom.cif, a model's PDB file left out (and an older one
+// removed) where the model does not fit the format. Each file written, or
+// left out, is named on `listing` with what it holds as it is done; a file
+// that cannot be written is named on standard error by its writer and the
+// others are still written. False if any was not written (or an older PDB
+// file could not be removed); memory that runs out fails with status 11.
+bool write_export_files(BuiltModel built, const std::string& base, std::FILE* listing);
 
 // The quenlix-export command: options, the build, the files; returns the exit
 // status. `version` is what --version prints.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "builder/builder.h"
 
@@ -69,6 +70,9 @@ void set_up_and_evaluate_energy(RunState& run, const SetUpNeeds& needs = {});
 // 0 and below 1 mM, negative, or above 5000 mM.
 std::string temperature_unit_problem(double temperature);
 std::string salt_unit_problem(double salt_mM);
+// The problem of the values of a list that look given in another unit, or
+// "" if none does: the first one's, and how many more `what` there are.
+std::string list_unit_problem(const std::vector<double>& values, std::string (*problem)(double), const char* what);
 // Each problem of the two as one line on standard error, "<tool>: warning: ...".
 // The run goes on as given.
 void warn_about_units(const char* tool, double temperature, double salt_mM);

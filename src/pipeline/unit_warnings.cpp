@@ -1,7 +1,10 @@
 // unit_warnings: a temperature or a salt concentration that looks given in
 // another unit than the command line takes.
+#include <cstddef>
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pipeline/pipeline.h"
 
@@ -42,6 +45,20 @@ std::string salt_unit_problem(double salt_mM)
     if (salt_mM > 5000)
         return "salt " + c + " mM is above 5000 mM; concentrations are in mM (millimoles per litre)";
     return "";
+}
+
+std::string list_unit_problem(const std::vector<double>& values, std::string (*problem)(double), const char* what)
+{
+    std::size_t count = 0;
+    std::string first;
+    for (double v : values) {
+        std::string p = problem(v);
+        if (!p.empty() && count++ == 0)
+            first = std::move(p);
+    }
+    if (count > 1)
+        first += "; so are " + std::to_string(count - 1) + " more " + what + " of the list";
+    return first;
 }
 
 void warn_about_units(const char* tool, double temperature, double salt_mM)

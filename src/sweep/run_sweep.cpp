@@ -45,22 +45,12 @@ bool check_conditions(const std::vector<SweepRow>& rows)
     return refused == 0;
 }
 
-// The values of a list that look given in another unit: one warning, naming
-// the first of them and how many more there are.
+// The values of a list that look given in another unit: one warning.
 void warn_about_list(const std::vector<double>& values, std::string (*problem)(double), const char* what)
 {
-    std::size_t count = 0;
-    std::string first;
-    for (double v : values) {
-        std::string p = problem(v);
-        if (!p.empty() && count++ == 0)
-            first = std::move(p);
-    }
-    if (count == 1)
-        std::fprintf(stderr, "quenlix-sweep: warning: %s\n", first.c_str());
-    else if (count > 1)
-        std::fprintf(stderr, "quenlix-sweep: warning: %s; so are %zu more %s of the list\n", first.c_str(),
-                     count - 1, what);
+    const std::string warning = list_unit_problem(values, problem, what);
+    if (!warning.empty())
+        std::fprintf(stderr, "quenlix-sweep: warning: %s\n", warning.c_str());
 }
 
 bool write_table(const SweepOptions& o, const RunState& run, const std::vector<SweepRow>& rows, int data_fd,

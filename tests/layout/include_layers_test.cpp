@@ -38,21 +38,29 @@ const std::map<std::string, std::set<std::string>>& allowed_includes()
         {"melt", {"core", "builder", "files", "forcefield", "contacts", "energy", "analysis", "frames", "pipeline",
                   "sweep", "lammps"}},
         {"tools", {"export", "sweep", "lammps", "melt"}},
+        // python/src, the Python module's binding: a driver over the tools' libraries.
+        {"python",
+         {"core", "builder", "files", "forcefield", "contacts", "energy", "frames", "analysis", "pipeline", "sweep",
+          "export", "lammps"}},
     };
     return allowed;
 }
 
 struct Include {
-    std::string file;   // relative to src/
+    std::string file;  // relative to the source root
+    std::string owner; // the folder of the table the file is in
     int line = 0;
     std::string folder; // the folder it names
 };
 
-std::vector<Include> project_includes(const fs::path& src)
+// The includes of the files below `root` (src/, or a folder of the table
+// that lies outside it); with `as_folder` every file counts as one of that
+// folder, else as one of the folder of src/ it is in.
+std::vector<Include> project_includes(const fs::path& root, const std::string& as_folder = "")
 {
     static const std::regex quoted("^\\s*#\\s*include\\s+\"([a-z_]+)/[^\"]+\"");
     std::vector<Include> found;
-    for (const fs::directory_entry& e : fs::recursive_directory_iterator(src)) {
+    for (const fs::directory_entry& e : fs::recursive_directory_iterator(root)) {
         if (!e.is_regular_file())
             continue;
         const std::string ext = e.path().extension().string();
@@ -64,8 +72,11 @@ std::vector<Include> project_includes(const fs::path& src)
         while (std::getline(in, text)) {
             ++line;
             std::smatch m;
-            if (std::regex_search(text, m, quoted))
-                found.push_back({fs::relative(e.path(), src).string(), line, m[1].str()});
+            if (!std::regex_search(text, m, quoted))
+                continue;
+            const std::string rel = fs::relative(e.path(), root).string();
+            found.push_back({fs::relative(e.path(), source_dir()).string(),
+                             as_folder.empty() ? rel.substr(0, rel.find('/')) : as_folder, line, m[1].str()});
         }
     }
     return found;
@@ -81,17 +92,18 @@ TEST(IncludeLayers, EveryFolderIncludesOnlyTheFoldersBelowIt)
         EXPECT_TRUE(allowed.count(e.path().filename().string()))
             << "src/" << e.path().filename().string() << " has no place in the layer table";
     }
-    const std::vector<Include> includes = project_includes(src);
+    std::vector<Include> includes = project_includes(src);
     ASSERT_FALSE(includes.empty());
+    const std::vector<Include> binding = project_includes(fs::path(source_dir()) / "python" / "src", "python");
+    ASSERT_FALSE(binding.empty());
+    includes.insert(includes.end(), binding.begin(), binding.end());
     for (const Include& inc : includes) {
-        const std::string folder = inc.file.substr(0, inc.file.find('/'));
-        if (inc.folder == folder)
+        if (inc.folder == inc.owner)
             continue;
-        auto it = allowed.find(folder);
+        auto it = allowed.find(inc.owner);
         if (it == allowed.end())
             continue; // reported above
-        EXPECT_TRUE(it->second.count(inc.folder))
-            << "src/" << inc.file << ":" << inc.line << " includes " << inc.folder << "/";
+        EXPECT_TRUE(it->second.count(inc.folder)) << inc.file << ":" << inc.line << " includes " << inc.folder << "/";
     }
 }
 
