@@ -20,10 +20,7 @@ import importlib
 
 from ._quenlix import Duplex, Error, __version__
 
-Duplex.__module__ = __name__
-
 __all__ = ["Duplex", "Error", "mdanalysis", "__version__"]
-
 
 def __getattr__(name):
     # MDAnalysis takes a second or more to import: its part of the package
@@ -31,7 +28,6 @@ def __getattr__(name):
     if name == "mdanalysis":
         return importlib.import_module(".mdanalysis", __name__)
     raise AttributeError("module 'quenlix' has no attribute %r" % name)
-
 
 def __dir__():
     return sorted(list(globals()) + ["mdanalysis"])

@@ -120,8 +120,10 @@ def match_sites(atoms, duplex):
         sites_of_residue[int(r)].append(str(n))
     atom_of_site = numpy.full(duplex.n_sites, -1, dtype=numpy.int64)
     # A second strand numbered 1 to N again, as some tools number chains.
+    # (Only where no residue is numbered past N: with strands swapped, the
+    # first strand's residues are.)
     renumbered = (strands == 1) & nucleotide & (resids >= 1) & (resids <= nbp)
-    if renumbered.any() and not ((strands == 1) & nucleotide & (resids > nbp)).any():
+    if renumbered.any() and not (nucleotide & (resids > nbp)).any():
         resids = numpy.where(renumbered, resids + nbp, resids)
     for i in numpy.flatnonzero(nucleotide):
         resid, strand = int(resids[i]), int(strands[i])

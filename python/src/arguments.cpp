@@ -33,6 +33,8 @@ py::array as_array(const py::object& value, const char* name)
 // The index of flat position `flat` in an array of `shape`, as "[i, j, k]".
 std::string index_text(std::size_t flat, const std::vector<std::size_t>& shape)
 {
+    if (shape.empty())
+        return "";
     std::vector<std::size_t> index(shape.size());
     for (std::size_t k = shape.size(); k-- > 0;) {
         index[k] = flat % shape[k];

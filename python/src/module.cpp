@@ -168,10 +168,13 @@ std::unique_ptr<Duplex> make_duplex(Sequence sequence, int model, const py::obje
     return duplex;
 }
 
-std::vector<SweepRow> conditions_of(const Duplex& d, const py::object& temperatures, const py::object& salts)
+// The conditions of `temperatures` by `salts`, named so in the messages
+// (`one`: "temperature" and "salt", for the arguments of one value).
+std::vector<SweepRow> conditions_of(const Duplex& d, const py::object& temperatures, const py::object& salts,
+                                    bool one = false)
 {
-    const std::vector<double> t = values(temperatures, "temperatures");
-    const std::vector<double> s = values(salts, "salts");
+    const std::vector<double> t = values(temperatures, one ? "temperature" : "temperatures");
+    const std::vector<double> s = values(salts, one ? "salt" : "salts");
     if (t.size() * s.size() > max_sweep_conditions)
         throw std::invalid_argument(std::to_string(t.size()) + " temperatures by " + std::to_string(s.size()) +
                                     " salts are more conditions than " + std::to_string(max_sweep_conditions));
@@ -205,7 +208,7 @@ py::array_t<double> built_positions(const Duplex& d)
 
 py::dict energy(const Duplex& d, double temperature, double salt, const py::object& positions)
 {
-    const std::vector<SweepRow> conditions = conditions_of(d, py::float_(temperature), py::float_(salt));
+    const std::vector<SweepRow> conditions = conditions_of(d, py::float_(temperature), py::float_(salt), true);
     const py::array_t<double> frame =
         positions.is_none() ? built_positions(d) : coordinates(positions, "positions", false, d.nsite());
     const std::vector<SweepRow> rows = rows_of(d, frame, conditions);
@@ -282,7 +285,7 @@ std::vector<std::string> write_files(const Duplex& d, const std::string& kind, c
     if (!lammps && (!temperature.is_none() || !salt.is_none()))
         throw std::invalid_argument("temperature and salt are for the LAMMPS files alone, not for '" + kind + "'");
     if (lammps) {
-        const std::vector<SweepRow> condition = conditions_of(d, temperature, salt);
+        const std::vector<SweepRow> condition = conditions_of(d, temperature, salt, true);
         if (condition.size() != 1)
             throw std::invalid_argument("the LAMMPS files are set up at one temperature and one salt");
         py::gil_scoped_release unlocked;
@@ -364,6 +367,9 @@ PYBIND11_MODULE(_quenlix, m)
         }
     });
 
+    // The class is quenlix.Duplex, in its signatures too: the module's name
+    // is the package's while it is made.
+    m.attr("__name__") = "quenlix";
     py::class_<Duplex>(m, "Duplex", duplex_doc)
         .def(py::init([](const py::str& sequence, int model, const py::object& param) {
                  Sequence s = sequence_of_text(sequence);
@@ -530,4 +536,5 @@ A file that cannot be written is named on standard error by its writer
 and raises quenlix.Error with the tool's status once the others are
 written.)")
         .def("__repr__", &repr);
+    m.attr("__name__") = "quenlix._quenlix";
 }
