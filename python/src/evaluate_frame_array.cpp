@@ -11,6 +11,7 @@
 #include "core/periodic_box.h"
 #include "core/threads.h"
 #include "duplex_model.h"
+#include "files/number_format.h"
 #include "frames/frames.h"
 
 namespace quenlix {
@@ -35,13 +36,6 @@ void fill_frame(Frame& frame, const double* xyz, std::size_t nsite, int number)
     std::memcpy(static_cast<void*>(frame.site.data()), xyz, nsite * sizeof(Vec3));
 }
 
-std::string shortest(double v)
-{
-    std::string s;
-    append_shortest(s, v);
-    return s;
-}
-
 } // namespace
 
 std::vector<SweepRow> duplex_conditions(const DuplexModel& duplex, const std::vector<double>& temperatures,
@@ -53,9 +47,9 @@ std::vector<SweepRow> duplex_conditions(const DuplexModel& duplex, const std::ve
     options.salts_mM = salts_mM;
     std::vector<SweepRow> rows = sweep_conditions(options);
     for (const SweepRow& row : rows) {
-        const std::string problem = condition_problem(row);
+        const std::string problem = condition_problem(row.solution);
         if (!problem.empty())
-            fail(sweep_exit_refused, "%s: refused condition temperature %s K, salt %s mM: %s\n", module_tool,
+            fail(exit_refused, "%s: refused condition temperature %s K, salt %s mM: %s\n", module_tool,
                  shortest(row.solution.temperature).c_str(), shortest(row.salt_mM).c_str(), problem.c_str());
     }
     return rows;

@@ -10,6 +10,7 @@
 #include "core/exit_status.h"
 #include "core/fail.h"
 #include "duplex_model.h"
+#include "files/number_format.h"
 #include "export/export.h"
 #include "files/files.h"
 #include "lammps/lammps.h"
@@ -28,13 +29,6 @@ void fail_unwritten(const std::vector<std::string>& unwritten, int status)
     for (const std::string& path : unwritten)
         names += (names.empty() ? "" : ", ") + path;
     fail(status, "%s: could not write %s\n", module_tool, names.c_str());
-}
-
-std::string shortest(double v)
-{
-    std::string s;
-    append_round_trip(s, v);
-    return s;
 }
 
 struct MemoryListing {
@@ -120,7 +114,7 @@ std::vector<std::string> write_lammps(const DuplexModel& duplex, const std::stri
                   shortest(salt_mM) + " mM Na+ (quenlix Python module " + version + ")";
     std::string error;
     if (!write_lammps_files(model, base, error))
-        fail(lammps_exit_output, "%s: cannot write %s\n", module_tool, error.c_str());
+        fail(exit_write_failed, "%s: cannot write %s\n", module_tool, error.c_str());
     return {base + ".lammps.data", base + ".lammps.pairs", base + ".lammps.in"};
 }
 
