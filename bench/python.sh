@@ -23,8 +23,6 @@ python=/usr/bin/python3
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUENLIX_BUILD_TESTS=OFF >/dev/null
 cmake --build "$build" -j 4 --target quenlix-sweep quenlix-export _quenlix >/dev/null
 export PYTHONPATH="$build/python"
-# MDAnalysis warns of what its next version changes.
-export PYTHONWARNINGS=ignore::DeprecationWarning
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -36,6 +34,9 @@ if [ -n "${BENCH_QUICK:-}" ]; then
 else
   large=16000 small=2000 frames=100
 fi
+
+# MDAnalysis's import notes a module of Python's that its next version drops.
+without_notes() { grep -v xdrlib >&2 || true; }
 
 median() {
   printf '%s\n' "$@" | sort -g | awk '{ v[NR] = $1 } END {
@@ -51,7 +52,7 @@ elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.4f", b - a }'; }
 # dump of what the DCD holds.
 make_frames() {
   local nbp=$1 count=$2 name=$3 dcd=${4:-}
-  "$python" - "$nbp" "$count" "$name" "$dcd" <<'EOF'
+  "$python" - "$nbp" "$count" "$name" "$dcd" 2> >(without_notes) <<'EOF'
 import subprocess, sys, warnings
 import numpy, quenlix
 nbp, count, name, dcd = int(sys.argv[1]), int(sys.argv[2]), sys.argv[3], sys.argv[4]
@@ -62,6 +63,7 @@ duplex = quenlix.Duplex(sequence, 2007, param="coarse_grain.param")
 frames = duplex.positions[None] + 0.3 * rng.standard_normal((count, duplex.n_sites, 3))
 if dcd:
     import MDAnalysis
+    warnings.simplefilter("ignore")
     subprocess.run([dcd, "-o", name, name + ".seq"], check=True, capture_output=True)
     warnings.simplefilter("ignore")
     u = MDAnalysis.Universe(name + ".std.psf", name + ".std.crd")
@@ -128,10 +130,10 @@ sweep_fps=() md_fps=()
 for ((r = 0; r < runs; r++)); do
   t=$(time_sweep small)
   sweep_fps+=("$(awk -v n="$frames" -v t="$t" 'BEGIN { printf "%.2f", n / t }')")
-  md_fps+=("$("$python" - "$frames" <<'EOF'
+  md_fps+=("$("$python" - "$frames" 2> >(without_notes) <<'EOF'
 import sys, time, warnings
 import MDAnalysis, quenlix, quenlix.mdanalysis
-warnings.simplefilter("ignore")
+warnings.simplefilter("ignore")  # MDAnalysis's notes of its next version
 duplex = quenlix.Duplex.from_file("small.seq", 2007, param="coarse_grain.param")
 u = MDAnalysis.Universe("small.std.psf", "small.dcd")
 t = time.perf_counter()

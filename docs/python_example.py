@@ -33,6 +33,7 @@ def main():
     # The duplex, and the export's PSF of it as the trajectory's topology.
     duplex = quenlix.Duplex.from_file(args.sequence, args.model, param=args.param)
     with tempfile.TemporaryDirectory() as scratch, warnings.catch_warnings():
+        # MDAnalysis's readers note what its next version changes.
         warnings.simplefilter("ignore", DeprecationWarning)
         duplex.write("export", scratch + "/duplex")
         universe = MDAnalysis.Universe(scratch + "/duplex.std.psf", args.trajectory)
