@@ -143,3 +143,21 @@ def test_other_python_threads_run_while_frames_are_evaluated():
     if elapsed < 0.05:
         pytest.skip("the evaluation took %.3f s, too little to tell" % elapsed)
     assert ticks >= 10
+
+
+def test_calls_from_several_python_threads_at_once_give_the_rows_of_one():
+    duplex = quenlix.Duplex(bases(1500, seed=1), 2009, param=PARAM)
+    frames = displaced(duplex, 30, 0.5, seed=2)
+    alone = duplex.energies(frames, [300, 350], [10, 100])
+    tables = [None] * 4
+
+    def evaluate(k):
+        tables[k] = duplex.energies(frames, [300, 350], [10, 100])
+
+    workers = [threading.Thread(target=evaluate, args=(k,)) for k in range(4)]
+    for w in workers:
+        w.start()
+    for w in workers:
+        w.join()
+    for table in tables:
+        assert_same_bits(table, alone, COLUMNS)
