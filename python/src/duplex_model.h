@@ -21,10 +21,9 @@ namespace quenlix {
 // table is filed for lookups, and the set-up's neighbour list is gone.
 struct DuplexModel {
     RunState run;
-    OrderReference order;       // the built base pairs and masses
-    std::string label;          // the sequence file read, or "" for a sequence given as text
-    bool in_pair_order = false; // contacts_in_pair_order of the contact table, found once
-    bool by_trees = false;      // native_pass_applies to the contact table, found once
+    OrderReference order; // the built base pairs and masses
+    std::string label;    // the sequence file read, or "" for a sequence given as text
+    ContactShape shape;   // of the contact table, found once
 };
 
 // The tool name the module's messages start with.

@@ -42,7 +42,7 @@ std::vector<SweepRow> duplex_conditions(const DuplexModel& duplex, const std::ve
                                         const std::vector<double>& salts_mM)
 {
     SweepOptions options;
-    options.model_version = duplex.run.settings.solution.model_version;
+    options.model_version = duplex.run.settings.model_version;
     options.temperatures = temperatures;
     options.salts_mM = salts_mM;
     std::vector<SweepRow> rows = sweep_conditions(options);

@@ -300,7 +300,7 @@ std::string repr(const Duplex& d)
 {
     const BuiltModel& b = d.built();
     return "<quenlix.Duplex " + std::to_string(b.nbp) + " bp, model " +
-           std::to_string(d.model->run.settings.solution.model_version) + ", " + std::to_string(b.nsite) + " sites>";
+           std::to_string(d.model->run.settings.model_version) + ", " + std::to_string(b.nsite) + " sites>";
 }
 
 const char duplex_doc[] = R"(The coarse-grain DNA duplex of a sequence, built and set up once.
@@ -405,7 +405,7 @@ read, holds no bases, or several records without `record`.)")
             "sequence", [](const Duplex& d) { return d.built().sequence.base; },
             "The first strand, 5' to 3', upper-case A, C, G and T.")
         .def_property_readonly(
-            "model", [](const Duplex& d) { return d.model->run.settings.solution.model_version; },
+            "model", [](const Duplex& d) { return d.model->run.settings.model_version; },
             "The model version, 2007 or 2009.")
         .def_property_readonly(
             "n_base_pairs", [](const Duplex& d) { return d.built().nbp; }, "The number of base pairs N.")

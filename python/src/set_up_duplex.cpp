@@ -56,35 +56,30 @@ std::string default_parameter_file()
 void set_up_duplex(DuplexModel& duplex, Sequence sequence, int model_version, const std::string& parfile)
 {
     RunState& run = duplex.run;
-    RunSettings& s = run.settings;
-    s.filename = duplex.label;
-    s.parfile = parfile;
     // The set-up's own evaluation is that of the sweep's default condition;
     // frames are evaluated under the conditions asked for.
-    s.solution = solution_of(300.0, 0.1, model_version);
-    s.capacities = unlimited_capacities;
+    run.settings = RunSettings{.filename = duplex.label,
+                               .parfile = parfile,
+                               .model_version = model_version,
+                               .solution = solution_of(300.0, 0.1, model_version),
+                               .capacities = unlimited_capacities};
     // As the sweep with frames: the built model stays, for the files and
     // the order parameters, and neighbour lists at other positions look the
     // contact table up.
-    s.keep_structure = true;
-    s.list_solution_pairs = false;
-    s.contact_lookups = true;
+    const SetUpNeeds needs{.keep_structure = true, .list_solution_pairs = false, .contact_lookups = true};
 
     run.built = build_structure_of(std::move(sequence));
-    set_up_and_evaluate_energy(run);
+    set_up_and_evaluate_energy(run, needs);
     // Each frame has its own list; the set-up's is not needed any more.
     run.sys.nlist = NeighborList{};
-    duplex.in_pair_order = contacts_in_pair_order(run.contacts, run.sys.table);
-    duplex.by_trees = native_pass_applies(run.contacts, site_list(run.sys).size());
+    duplex.shape = contact_shape(run.contacts, run.sys.table, site_list(run.sys).size());
     duplex.order = order_reference(run.built);
 }
 
 NativeState native_state(const DuplexModel& duplex)
 {
     const RunState& run = duplex.run;
-    NativeState native{run.sys, run.contacts, run.settings.rlist, run.settings.capacities, duplex.in_pair_order};
-    native.by_trees = duplex.by_trees;
-    return native;
+    return NativeState{run.sys, run.contacts, run.settings.model_version, run.settings.capacities, duplex.shape};
 }
 
 } // namespace quenlix

@@ -102,7 +102,8 @@ std::vector<std::string> write_lammps(const DuplexModel& duplex, const std::stri
 {
     const RunState& run = duplex.run;
     const SweepRow condition = duplex_conditions(duplex, {temperature}, {salt_mM}).front();
-    LammpsModel model = map_to_lammps(run.params, run.sys, run.contacts, condition.solution);
+    LammpsModel model =
+        map_to_lammps(run.params, run.sys, run.contacts, run.settings.model_version, condition.solution);
     // One line for the head of each file: control characters of the file
     // name shown as '?'.
     std::string of = duplex.label.empty() ? std::string("a sequence given as text") : duplex.label;
@@ -110,7 +111,7 @@ std::vector<std::string> write_lammps(const DuplexModel& duplex, const std::stri
         if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
             c = '?';
     model.title = "coarse-grain DNA duplex of " + of + ", " + std::to_string(run.built.nbp) + " bp, model " +
-                  std::to_string(condition.solution.model_version) + ", " + shortest(temperature) + " K, " +
+                  std::to_string(run.settings.model_version) + ", " + shortest(temperature) + " K, " +
                   shortest(salt_mM) + " mM Na+ (quenlix Python module " + version + ")";
     std::string error;
     if (!write_lammps_files(model, base, error))
