@@ -2,7 +2,8 @@
 # CI: every command block of README.md and docs/*.md run as written, each in
 # a fresh copy of the tree (the convention and the list of smaller inputs
 # are in .ci/docs.py). Installs what the blocks use when it is missing: the
-# build tools and GoogleTest, LAMMPS with Open MPI, GROMACS and matplotlib.
+# build tools and GoogleTest, LAMMPS with Open MPI, GROMACS, matplotlib and
+# what the Python module is built with.
 # Any block that fails makes the script exit non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,6 +25,8 @@ if [ ${#need[@]} -gt 0 ]; then
   apt-get update >/dev/null
   apt-get install -y "${need[@]}" >/dev/null
 fi
+# The Python module's blocks: pybind11, Python's headers, numpy, pytest, MDAnalysis.
+bash .ci/python.sh --install
 
 # CI runs as root, which Open MPI refuses unless told otherwise; a machine of
 # fewer cores than a block's ranks shares them.
