@@ -43,10 +43,11 @@ for _letter, _names in (("A", ("ADE", "DA", "DA5", "DA3", "A")), ("C", ("CYT", "
 _strand_of_segment = {"DNA1": 0, "DNA2": 1}
 _strand_of_chain = {"A": 0, "B": 1}
 
-# Frames evaluated together: enough to keep every thread busy, no more
-# than about this many bytes of coordinates a batch.
+# Frames evaluated together: a few for each of the toolkit's threads (the
+# next batch is read while one is evaluated), no more than about this many
+# bytes of coordinates a batch.
 _batch_bytes = 64 << 20
-_most_frames_a_batch = 256
+_most_frames_a_batch = 32
 
 
 def _refuse(message):
