@@ -43,11 +43,16 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
     bonded.e_bend = bend_energy(bend_list(sys), sites, in.epsilon, native.model_version);
     bonded.e_torsion = torsion_energy(torsion_list(sys), sites, in.epsilon, native.model_version);
 
+    OrderParameters order;
+    if (!native.order.mass.empty() && native.order.mass.size() == frame.site.size())
+        order = order_parameters(native.order, frame.site, frame.periodic, native.pair_factor);
+
     rows.reserve(conditions.size());
     for (std::size_t c = 0; c < conditions.size(); ++c) {
         SweepRow row = conditions[c];
         row.frame = frame.number;
         row.energy = bonded;
+        row.order = order;
         set_nonbonded_part(row.energy,
                            c == 0 ? full.sums : nonbonded_solution_terms(full.pairs, row.solution, full.sums));
         row.energy.e_total = total_energy(row.energy);

@@ -170,8 +170,11 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
 {
     // Each frame has its own list; the set-up's is not needed any more.
     run.sys.nlist = NeighborList{};
-    const NativeState native{run.sys, run.contacts, run.settings.model_version, run.settings.capacities,
-                             contact_shape(run.contacts, run.sys.table, site_list(run.sys).size())};
+    NativeState native{run.sys, run.contacts, run.settings.model_version, run.settings.capacities,
+                       contact_shape(run.contacts, run.sys.table, site_list(run.sys).size())};
+    // With frames the set-up keeps the built sites.
+    native.order = order_reference(run.built);
+    native.pair_factor = options.pair_factor;
 
     FrameReader reader = reading([&] {
         return open_frames(options.coordinates, FrameOptions{options.coordinates_format, options.strict},

@@ -1,4 +1,6 @@
 // parse_sweep_command_line: options, the sequence file and the model version.
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@ const OptionSpec option_specs[] = {
     {"temperature", 't', true}, {"salt", 's', true},  {"format", 'f', true}, {"output", 'o', true},
     {"write-structures", 0, false}, {"record", 'r', true}, {"help", 'h', false}, {"version", 'V', false},
     {"coordinates", 0, true}, {"coordinates-format", 0, true}, {"param", 0, true}, {"strict", 0, false},
+    {"pair-factor", 0, true},
 };
 
 SweepCommand usage_error(std::string message)
@@ -51,6 +54,12 @@ std::string apply_option(SweepOptions& o, const OptionSpec& spec, const std::str
         if (value.empty())
             return "--record: empty record name";
         o.record = value;
+    } else if (name == "pair-factor") {
+        char* end = nullptr;
+        const double f = std::strtod(value.c_str(), &end);
+        if (value.empty() || *end != '\0' || !std::isfinite(f) || f <= 0)
+            return "--pair-factor: '" + value + "' is not a number above 0";
+        o.pair_factor = f;
     } else if (name == "write-structures") {
         o.write_structures = true;
     } else if (name == "strict") {
@@ -131,6 +140,8 @@ std::string sweep_help_text()
            "                           pdb, cif or lammps-dump\n"
            "      --strict             refuse atoms of the frames that are no site of\n"
            "                           the duplex instead of passing them over\n"
+           "      --pair-factor=F      a native base pair is formed when its bases are\n"
+           "                           within F times their built distance (default 1.2)\n"
            "  -h, --help               print this help and exit\n"
            "  -V, --version            print the version and exit\n"
            "\n"
@@ -147,7 +158,9 @@ std::string sweep_help_text()
            "Columns: frame (with --coordinates), temperature (K), salt_mM,\n"
            "salt_molar (mol/L), kT (kJ/mol), dielectric, debye_length (Å), e_bond,\n"
            "e_bend, e_torsion, e_stacking, e_base_pairing, e_excluded_volume,\n"
-           "e_electrostatic, e_solvent, e_total.\n"
+           "e_electrostatic, e_solvent, e_total (kJ/mol), paired_fraction,\n"
+           "paired_count (native base pairs formed), strand_separation (Å, between\n"
+           "the strands' centres of mass; by the minimum image in a dump's periodic box).\n"
            "\n"
            "Exit status: 0 on success; 1 if a condition has no physical constants\n"
            "(temperature not above 0 K, a value not finite, a dielectric constant or\n"

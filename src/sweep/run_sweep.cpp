@@ -109,7 +109,8 @@ int sweep(int argc, char** argv, const char* version)
     if (show_progress)
         std::fprintf(stderr, "quenlix-sweep: setting up the duplex of %s\n", o.seqfile.c_str());
     RunState run;
-    bool structures_written = set_up_sweep(run, o, rows.front());
+    const SweepSetUp set_up = set_up_sweep(run, o, rows.front());
+    bool structures_written = set_up.structures_written;
     if (o.coordinates.empty()) {
         // The conditions read only the set-up's energy and the pairs it
         // listed: its tables are let go beside them.
@@ -124,6 +125,8 @@ int sweep(int argc, char** argv, const char* version)
         BackgroundTask release([owned = tables.release()] { delete owned; });
         evaluate_sweep(run.energy, run.solution_pairs, rows, show_progress);
         release.join();
+        for (SweepRow& row : rows)
+            row.order = set_up.built_order;
     } else {
         rows = evaluate_frames(run, o, rows, thread_count());
         if (o.write_structures)

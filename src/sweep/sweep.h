@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/order_parameters.h"
 #include "core/exit_status.h"
 #include "energy/energy.h"
 #include "files/output_file.h"
@@ -35,6 +36,7 @@ struct SweepOptions {
     FrameFormat coordinates_format = FrameFormat::detect;
     bool strict = false;                       // refuse atoms of the frames that are no site of the duplex
     std::string record;                        // FASTA record to read; empty: the file's only one
+    double pair_factor = default_pair_factor;  // a base pair is formed within this × its built distance
 };
 
 struct SweepCommand {
@@ -49,6 +51,7 @@ struct SweepRow {
     double salt_mM = 0; // mmol/L, as given
     Solution solution;  // temperature, salt in mol/L and their constants
     BoxEnergy energy;   // kJ/mol, every field
+    OrderParameters order; // of the frame, or of the set-up duplex without one
 };
 
 // A comma-separated list of numbers and ranges start:stop:step, appended to
@@ -67,9 +70,12 @@ std::vector<SweepRow> sweep_conditions(const SweepOptions& options);
 // condition), leaving the result in run.energy. A stage that fails throws
 // its Failure, with the message and status it has in quenlix. Writes the
 // structure files when asked, and without a coordinates file (with one they
-// wait until its frames have been read); false if one of them could not be
-// written (its writer has named it on standard error).
-bool set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
+// wait until its frames have been read).
+struct SweepSetUp {
+    bool structures_written = true; // false if one could not be written (its writer has named it on standard error)
+    OrderParameters built_order;    // of the set-up duplex, at the positions its energy is evaluated at
+};
+SweepSetUp set_up_sweep(RunState& run, const SweepOptions& options, const SweepRow& first);
 
 // Fills the energy of every row: the electrostatic and solvent-induced terms
 // are evaluated again per condition over `pairs`, those that carry them (as
@@ -89,6 +95,8 @@ struct NativeState {
     int model_version = 0; // 2007 or 2009, the run's
     Capacities capacities; // of the neighbour list
     ContactShape shape;    // of the contact table, found once
+    OrderReference order{}; // the built duplex's base pairs and masses; empty: no order parameters
+    double pair_factor = default_pair_factor;
 };
 
 // The threads that evaluate the frames: at most `threads`, no more than
@@ -108,6 +116,7 @@ struct FrameWork {
 // neighbour list at the frame's positions holds, tagged from the native
 // contacts (found by the sites' trees, or by the list itself for a contact
 // table out of pair order); every term is the model's, as quenlix evaluates it.
+// Each row also carries the frame's order parameters, in its periodic box.
 void evaluate_frame(const NativeState& native, const Frame& frame, const std::vector<SweepRow>& conditions,
                     FrameWork& work, std::vector<SweepRow>& rows);
 

@@ -24,7 +24,9 @@ void append_csv_number(std::string& out, double v)
 
 // Columns: the frame (with a coordinates file), temperature (K), salt as
 // given (mmol/L) and in mol/L, kT (kJ/mol), dielectric constant, Debye length
-// (Å), then the terms of the report in its order and the total, all in kJ/mol.
+// (Å), then the terms of the report in its order and the total, all in kJ/mol,
+// then the order parameters: the fraction and count of native base pairs
+// formed, the distance between the strands' centres of mass (Å).
 void append_csv_header(std::string& out, bool with_frame)
 {
     if (with_frame)
@@ -34,7 +36,7 @@ void append_csv_header(std::string& out, bool with_frame)
         out += ',';
         out += term.key;
     }
-    out += '\n';
+    out += ",paired_fraction,paired_count,strand_separation\n";
 }
 
 void append_csv_row(std::string& out, const SweepRow& row, bool with_frame)
@@ -58,6 +60,12 @@ void append_csv_row(std::string& out, const SweepRow& row, bool with_frame)
         out += ',';
         append_csv_number(out, row.energy.*term.field);
     }
+    out += ',';
+    append_shortest(out, row.order.paired_fraction);
+    out += ',';
+    out += std::to_string(row.order.paired_count);
+    out += ',';
+    append_shortest(out, row.order.strand_separation);
     out += '\n';
 }
 

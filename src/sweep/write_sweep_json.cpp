@@ -131,6 +131,11 @@ void append_json_row(std::string& out, const SweepRow& row, bool first, bool wit
         field(f.key, f.value);
     for (const EnergyTerm& term : energy_terms)
         field(term.key, row.energy.*term.field);
+    out += ", \"paired_fraction\": ";
+    append_json_number(out, row.order.paired_fraction);
+    out += ", \"paired_count\": " + std::to_string(row.order.paired_count);
+    out += ", \"strand_separation\": ";
+    append_json_number(out, row.order.strand_separation);
     out += '}';
 }
 

@@ -10,83 +10,10 @@
 
 #include "analysis/order_parameters.h"
 #include "fixtures/duplex_fixture.h"
+#include "fixtures/plain_order.h"
 
 namespace quenlix::test {
 namespace {
-
-struct PlainOrder {
-    int paired = 0;
-    double separation = 0;
-};
-
-bool is_base(const BuiltSite& s) { return s.name[0] != 'P' && s.name[0] != 'S'; }
-
-// The base of residue `resid` (0-based over both strands): the site that is
-// neither a sugar nor a phosphate.
-int base_of_residue(const BuiltModel& built, int resid)
-{
-    for (int s = 0; s < built.nsite; ++s)
-        if (built.site[std::size_t(s)].resid == resid && is_base(built.site[std::size_t(s)]))
-            return s;
-    return -1;
-}
-
-Vec3 position(const BuiltSite& s) { return {s.x, s.y, s.z}; }
-
-// Residue i of the first strand pairs with residue 2N - 1 - i (the second
-// strand runs 5' to 3' the other way); the coordinates are taken as they are
-// (already whole, no box).
-PlainOrder plain_order(const BuiltModel& built, const std::vector<Vec3>& r, double factor)
-{
-    PlainOrder p;
-    const int n = built.nbp;
-    for (int i = 0; i < n; ++i) {
-        const int a = base_of_residue(built, i);
-        const int b = base_of_residue(built, 2 * n - 1 - i);
-        const double built_d = norm(sub(position(built.site[std::size_t(a)]), position(built.site[std::size_t(b)])));
-        if (norm(sub(r[std::size_t(a)], r[std::size_t(b)])) <= factor * built_d)
-            ++p.paired;
-    }
-    Vec3 c[2];
-    double m[2] = {0, 0};
-    for (int s = 0; s < built.nsite; ++s) {
-        const BuiltSite& site = built.site[std::size_t(s)];
-        const int strand = site.resid < n ? 0 : 1;
-        c[strand].x += site.mass * r[std::size_t(s)].x;
-        c[strand].y += site.mass * r[std::size_t(s)].y;
-        c[strand].z += site.mass * r[std::size_t(s)].z;
-        m[strand] += site.mass;
-    }
-    const Vec3 d{c[0].x / m[0] - c[1].x / m[1], c[0].y / m[0] - c[1].y / m[1], c[0].z / m[0] - c[1].z / m[1]};
-    p.separation = norm(d);
-    return p;
-}
-
-std::vector<Vec3> built_positions(const BuiltModel& built)
-{
-    std::vector<Vec3> r;
-    for (const BuiltSite& s : built.site)
-        r.push_back(position(s));
-    return r;
-}
-
-void shift_strand(const BuiltModel& built, std::vector<Vec3>& r, int strand, Vec3 by)
-{
-    for (int s = 0; s < built.nsite; ++s)
-        if ((s < built.nsite_strand ? 0 : 1) == strand)
-            r[std::size_t(s)] = {r[std::size_t(s)].x + by.x, r[std::size_t(s)].y + by.y, r[std::size_t(s)].z + by.z};
-}
-
-// Moves the partner base of pair i along the line of the pair, so that the
-// two bases end `scale` times their built distance apart.
-void stretch_pair(const BuiltModel& built, std::vector<Vec3>& r, int i, double scale)
-{
-    const int a = base_of_residue(built, i);
-    const int b = base_of_residue(built, 2 * built.nbp - 1 - i);
-    const Vec3 d = sub(r[std::size_t(b)], r[std::size_t(a)]);
-    r[std::size_t(b)] = {r[std::size_t(a)].x + scale * d.x, r[std::size_t(a)].y + scale * d.y,
-                         r[std::size_t(a)].z + scale * d.z};
-}
 
 PeriodicBox cube(double side)
 {

@@ -33,7 +33,7 @@ const std::map<std::string, std::set<std::string>>& allowed_includes()
         {"pipeline", {"core", "builder", "files", "forcefield", "contacts", "energy"}},
         {"run", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
         {"export", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
-        {"sweep", {"core", "builder", "files", "forcefield", "contacts", "energy", "frames", "pipeline"}},
+        {"sweep", {"core", "builder", "files", "forcefield", "contacts", "energy", "frames", "analysis", "pipeline"}},
         {"lammps", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
         {"melt", {"core", "builder", "files", "forcefield", "contacts", "energy", "analysis", "frames", "pipeline",
                   "sweep", "lammps"}},

@@ -91,6 +91,25 @@ TEST(ParseSweepCommandLine, CoordinatesAndParameterFile)
     }
 }
 
+TEST(ParseSweepCommandLine, PairFactor)
+{
+    const struct {
+        std::vector<std::string> args;
+        double factor;
+    } cases[] = {
+        {{"seq", "2007"}, 1.2},
+        {{"--pair-factor", "1.5", "seq", "2007"}, 1.5},
+        {{"seq", "2009", "--pair-factor=0.75", "--pair-factor=2"}, 2.0},
+        {{"--pair-factor=1e0", "seq", "2009"}, 1.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        SweepCommand cmd = parsed(c.args);
+        ASSERT_EQ(cmd.action, CommandAction::run) << cmd.error;
+        EXPECT_EQ(cmd.options.pair_factor, c.factor);
+    }
+}
+
 TEST(ParseSweepCommandLine, HelpAndVersionActAtOnce)
 {
     EXPECT_EQ(parsed({"--help"}).action, CommandAction::help);
@@ -132,6 +151,12 @@ TEST(ParseSweepCommandLine, UsageErrors)
         {{"--strict", "seq", "2007"}, "--strict without --coordinates"},
         {{"--strict=yes", "--coordinates", "c", "seq", "2007"}, "option '--strict' takes no value"},
         {{"seq", "2007", "--coordinates"}, "option '--coordinates' needs a value"},
+        {{"--pair-factor", "0", "seq", "2007"}, "--pair-factor: '0' is not a number above 0"},
+        {{"--pair-factor=-1.2", "seq", "2007"}, "--pair-factor: '-1.2' is not a number above 0"},
+        {{"--pair-factor=1.2x", "seq", "2007"}, "--pair-factor: '1.2x' is not a number above 0"},
+        {{"--pair-factor=", "seq", "2007"}, "--pair-factor: '' is not a number above 0"},
+        {{"--pair-factor=nan", "seq", "2007"}, "--pair-factor: 'nan' is not a number above 0"},
+        {{"--pair-factor=inf", "seq", "2007"}, "--pair-factor: 'inf' is not a number above 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

@@ -1,6 +1,7 @@
 // quenlix-sweep as the user runs it: rows that agree with separate quenlix
 // runs, tables that other tools read, and the failures with their statuses.
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -9,7 +10,9 @@
 #include <vector>
 
 #include "energy/energy_fixture.h"
+#include "fixtures/duplex_fixture.h"
 #include "fixtures/plain_model.h"
+#include "fixtures/plain_order.h"
 #include "frames/frame_refusals.h"
 #include "sweep/sweep.h"
 #include "test_support.h"
@@ -113,7 +116,7 @@ TEST_F(SweepFixture, RowsAgreeWithQuenlixRuns)
         EXPECT_EQ(lines.back(), "");
         for (std::size_t i = 1; i <= g.rows; ++i) {
             std::vector<std::string> f = split(lines[i], ',');
-            ASSERT_EQ(f.size(), 15u);
+            ASSERT_EQ(f.size(), 18u);
             SCOPED_TRACE(lines[i]);
             CommandResult q = run_quenlix_binary({"seq", f[0], f[1], g.model}, dir.path);
             ASSERT_EQ(q.status, 0) << q.out;
@@ -199,7 +202,8 @@ TEST_F(SweepFixture, TablesReadBackInPython)
 import csv, json, sys
 columns = ["temperature", "salt_mM", "salt_molar", "kT", "dielectric", "debye_length",
            "e_bond", "e_bend", "e_torsion", "e_stacking", "e_base_pairing",
-           "e_excluded_volume", "e_electrostatic", "e_solvent", "e_total"]
+           "e_excluded_volume", "e_electrostatic", "e_solvent", "e_total",
+           "paired_fraction", "paired_count", "strand_separation"]
 with open("t.csv", newline="") as f:
     reader = csv.DictReader(f)
     assert reader.fieldnames == columns, reader.fieldnames
@@ -215,6 +219,8 @@ for r in rows:
     terms = ["e_bond", "e_bend", "e_torsion", "e_stacking", "e_base_pairing",
              "e_excluded_volume", "e_electrostatic", "e_solvent"]
     assert abs(sum(r[t] for t in terms) - r["e_total"]) < 1e-9 * abs(r["e_total"]), r
+    assert r["paired_count"] == 12 and r["paired_fraction"] == 1, r
+assert all(isinstance(c["paired_count"], int) for c in doc["conditions"])
 print("ok")
 )";
     CommandResult py = run_program({"/usr/bin/python3", "-c", script}, dir.path);
@@ -450,7 +456,7 @@ TEST_F(SweepFixture, PerturbedFramesAsThePlainEvaluation)
         ASSERT_EQ(lines.size(), 102u);
         for (int f = 0; f < 100; ++f) {
             const std::vector<std::string> field = split(lines[std::size_t(f + 1)], ',');
-            ASSERT_EQ(field.size(), 16u);
+            ASSERT_EQ(field.size(), 19u);
             EXPECT_EQ(field[0], std::to_string(f + 1));
             const BoxEnergy want = plain_energy(run, frames[std::size_t(f)], run.settings.solution);
             const double terms[] = {want.e_bond,         want.e_bend,           want.e_torsion,
@@ -460,6 +466,85 @@ TEST_F(SweepFixture, PerturbedFramesAsThePlainEvaluation)
                 EXPECT_EQ(number(field[7 + t]), terms[t]) << "frame " << f + 1 << ", column " << 7 + t;
         }
     }
+}
+
+// The order parameters of a dump's frames, against the plain computation:
+// pairs stretched, strands apart, a periodic box where the nearest image of
+// the second strand lies beside the first, the same frame in a box that is
+// not periodic, and coordinates wrapped into the box; under two pair factors.
+TEST_F(SweepFixture, OrderParametersOfFramesAsThePlainComputation)
+{
+    const BuiltModel built = duplex_sites("ACGTTGCAAGCT");
+    const double side = 104;
+    struct FrameCase {
+        const char* name;
+        const char* flags;      // of the BOX BOUNDS item
+        double lo, hi;          // its bounds, every axis
+        std::vector<Vec3> r;    // as written
+        std::vector<Vec3> whole; // the same frame at the nearest images, for the plain computation
+    };
+    std::vector<FrameCase> cases;
+    const std::vector<Vec3> r0 = built_positions(built);
+    cases.push_back({"built", "ff ff ff", -99, 99, r0, r0});
+    std::vector<Vec3> r = r0;
+    stretch_pair(built, r, 2, 1.5);
+    stretch_pair(built, r, 7, 1.25);
+    cases.push_back({"stretched", "ff ff ff", -99, 99, r, r});
+    r = r0;
+    shift_strand(built, r, 1, {35, 0, 0});
+    cases.push_back({"apart", "pp pp pp", -side / 2, side / 2, r, r});
+    r = r0;
+    shift_strand(built, r, 1, {side, 0, -side});
+    cases.push_back({"nearest_image", "pp pp pp", -side / 2, side / 2, r, r0});
+    cases.push_back({"no_periodic_axis", "ff ff ff", -side / 2, side / 2, r, r});
+    r = r0;
+    shift_strand(built, r, 0, {50, 50, 50});
+    shift_strand(built, r, 1, {53, 50, 50});
+    std::vector<Vec3> wrapped = r;
+    for (Vec3& p : wrapped)
+        p = {p.x - side * std::floor(p.x / side), p.y - side * std::floor(p.y / side),
+             p.z - side * std::floor(p.z / side)};
+    cases.push_back({"wrapped", "pp pp pp", 0, side, wrapped, r});
+
+    std::string dump;
+    char line[160];
+    for (std::size_t f = 0; f < cases.size(); ++f) {
+        const FrameCase& c = cases[f];
+        std::snprintf(line, sizeof line, "%.17g %.17g\n", c.lo, c.hi);
+        dump += "ITEM: TIMESTEP\n" + std::to_string(f) + "\nITEM: NUMBER OF ATOMS\n" + std::to_string(c.r.size()) +
+                "\nITEM: BOX BOUNDS " + c.flags + "\n" + line + line + line + "ITEM: ATOMS id xu yu zu\n";
+        for (std::size_t k = 0; k < c.r.size(); ++k) {
+            std::snprintf(line, sizeof line, "%zu %.17g %.17g %.17g\n", k + 1, c.r[k].x, c.r[k].y, c.r[k].z);
+            dump += line;
+        }
+    }
+    write_file(dir.file("order.dump"), dump);
+    for (double factor : {1.2, 1.3}) {
+        SCOPED_TRACE(factor);
+        std::vector<std::string> args{"--coordinates", "order.dump", "seq", "2009"};
+        if (factor != 1.2)
+            args.push_back("--pair-factor=1.3");
+        CommandResult result = run_sweep_binary(args, dir.path);
+        ASSERT_EQ(result.status, 0) << result.err;
+        const std::vector<std::string> lines = split(result.out, '\n');
+        ASSERT_EQ(lines.size(), cases.size() + 2);
+        EXPECT_EQ(lines[0].substr(lines[0].rfind("e_total")),
+                  "e_total,paired_fraction,paired_count,strand_separation");
+        for (std::size_t f = 0; f < cases.size(); ++f) {
+            SCOPED_TRACE(cases[f].name);
+            const std::vector<std::string> field = split(lines[f + 1], ',');
+            ASSERT_EQ(field.size(), 19u);
+            const PlainOrder want = plain_order(built, cases[f].whole, factor);
+            EXPECT_EQ(field[17], std::to_string(want.paired));
+            EXPECT_EQ(number(field[16]), want.paired / 12.0);
+            EXPECT_NEAR(number(field[18]), want.separation, 1e-9 * (1 + want.separation));
+        }
+    }
+    // The cases themselves: what each shows.
+    EXPECT_EQ(plain_order(built, cases[1].whole, 1.2).paired, 10);
+    EXPECT_EQ(plain_order(built, cases[1].whole, 1.3).paired, 11);
+    EXPECT_EQ(plain_order(built, cases[3].whole, 1.2).paired, 12);
+    EXPECT_EQ(plain_order(built, cases[4].whole, 1.2).paired, 0);
 }
 
 // A FASTA record gives the rows of a plain file of its bases; a file of

@@ -28,7 +28,8 @@ TEST(WriteSweepCsv, HeaderNamesTheColumns)
     std::string out;
     append_csv_header(out, false);
     EXPECT_EQ(out, "temperature,salt_mM,salt_molar,kT,dielectric,debye_length,e_bond,e_bend,e_torsion,"
-                   "e_stacking,e_base_pairing,e_excluded_volume,e_electrostatic,e_solvent,e_total\n");
+                   "e_stacking,e_base_pairing,e_excluded_volume,e_electrostatic,e_solvent,e_total,"
+                   "paired_fraction,paired_count,strand_separation\n");
 }
 
 // With a coordinates file the frame comes first, as a plain integer.
@@ -42,10 +43,12 @@ TEST(WriteSweepCsv, FrameColumnFirst)
     row.solution.temperature = 300;
     out.clear();
     append_csv_row(out, row, true);
-    EXPECT_EQ(out, "12,300,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
+    EXPECT_EQ(out, "12,300,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
     out.clear();
+    row.order = OrderParameters{0.25, 3, 41.5};
     append_csv_row(out, row, false);
-    EXPECT_EQ(out, "300,0,0,0,0,0,0,0,0,0,0,0,0,0,0\n");
+    // The count is an integer, the fraction and separation as the energies.
+    EXPECT_EQ(out, "300,0,0,0,0,0,0,0,0,0,0,0,0,0,0,0.25,3,41.5\n");
 }
 
 TEST(WriteSweepCsv, NumbersReadBackExactly)
@@ -53,21 +56,24 @@ TEST(WriteSweepCsv, NumbersReadBackExactly)
     const double awkward[] = {
         0.1 + 0.2, -0.0, 1e-7, 5e-324, std::numeric_limits<double>::max(), -2.2250738585072014e-308,
         1.0 / 3.0, 300.0, -1234.5, 9618.972831129, 78.0, 123456789012345680.0, 2.494322608, 1e22, 0.0,
+        7.0 / 12.0, 0.0, 103.99999999999999,
     };
     SweepRow row;
     double* slots[] = {&row.solution.temperature, &row.salt_mM, &row.solution.salt_molar, &row.solution.kT, &row.solution.dielectric,
                        &row.solution.debye_length, &row.energy.e_bond, &row.energy.e_bend, &row.energy.e_torsion,
                        &row.energy.e_stacking, &row.energy.e_base_pairing, &row.energy.e_excluded_volume,
-                       &row.energy.e_electrostatic, &row.energy.e_solvent, &row.energy.e_total};
-    for (std::size_t i = 0; i < 15; ++i)
-        *slots[i] = awkward[i];
+                       &row.energy.e_electrostatic, &row.energy.e_solvent, &row.energy.e_total,
+                       &row.order.paired_fraction, nullptr, &row.order.strand_separation};
+    for (std::size_t i = 0; i < 18; ++i)
+        if (slots[i] != nullptr)
+            *slots[i] = awkward[i];
     std::string out;
     append_csv_row(out, row, false);
     ASSERT_EQ(out.back(), '\n');
     out.pop_back();
     std::vector<std::string> fields = fields_of(out);
-    ASSERT_EQ(fields.size(), 15u);
-    for (std::size_t i = 0; i < 15; ++i) {
+    ASSERT_EQ(fields.size(), 18u);
+    for (std::size_t i = 0; i < 18; ++i) {
         SCOPED_TRACE(fields[i]);
         double back = 1;
         auto r = std::from_chars(fields[i].data(), fields[i].data() + fields[i].size(), back);

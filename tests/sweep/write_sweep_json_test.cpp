@@ -16,20 +16,22 @@ SweepRow row_of_frame(int frame, double temperature)
     row.salt_mM = 100;
     row.solution.temperature = temperature;
     row.energy.e_total = -1.5;
+    row.order = OrderParameters{0.5, frame, 12.25};
     return row;
 }
 
 const char row_keys[] = ", \"salt_mM\": 100, \"salt_molar\": 0, \"kT\": 0, \"dielectric\": 0, "
                         "\"debye_length\": 0, \"e_bond\": 0, \"e_bend\": 0, \"e_torsion\": 0, \"e_stacking\": 0, "
                         "\"e_base_pairing\": 0, \"e_excluded_volume\": 0, \"e_electrostatic\": 0, \"e_solvent\": 0, "
-                        "\"e_total\": -1.5}";
+                        "\"e_total\": -1.5, \"paired_fraction\": 0.5, \"paired_count\": ";
 
-// The keys of a row from the temperature on.
-std::string keys(const char* temperature)
+// The keys of a row from the temperature on; the count is the frame's number.
+std::string keys(const char* temperature, int count)
 {
     std::string text = "\"temperature\": ";
     text += temperature;
     text += row_keys;
+    text += std::to_string(count) + ", \"strand_separation\": 12.25}";
     return text;
 }
 
@@ -42,7 +44,7 @@ TEST(WriteSweepJson, FramesOfACoordinatesFile)
     append_json_tail(out);
     EXPECT_EQ(out, "{\n  \"sequence_file\": \"seq\",\n  \"model\": 2007,\n  \"base_pairs\": 12,\n"
                    "  \"coordinates_file\": \"run \\\"1\\\".dump\",\n  \"conditions\": [\n"
-                   "    {\"frame\": 1, " + keys("300") + ",\n    {\"frame\": 2, " + keys("310") + "\n  ]\n}\n");
+                   "    {\"frame\": 1, " + keys("300", 1) + ",\n    {\"frame\": 2, " + keys("310", 2) + "\n  ]\n}\n");
 }
 
 TEST(WriteSweepJson, NoFrameKeyWithoutCoordinates)
@@ -52,7 +54,7 @@ TEST(WriteSweepJson, NoFrameKeyWithoutCoordinates)
     append_json_row(out, row_of_frame(0, 300), true, false);
     append_json_tail(out);
     EXPECT_EQ(out, "{\n  \"sequence_file\": \"seq\",\n  \"model\": 2009,\n  \"base_pairs\": 3,\n  \"conditions\": [\n"
-                   "    {" + keys("300") + "\n  ]\n}\n");
+                   "    {" + keys("300", 0) + "\n  ]\n}\n");
 }
 
 std::string quoted_name(const std::string& seqfile)
