@@ -101,6 +101,13 @@ struct LammpsTypePair {
     double solvent_r0 = 0;        // Å
 };
 
+// A native base pair, for the order parameters of the thermo lines: the base
+// sites of nucleotide i of the first strand and of its partner (0-based).
+struct LammpsBasePair {
+    int i = 0, j = 0;
+    double built_distance = 0; // Å, in the built duplex
+};
+
 struct LammpsModel {
     std::string title;        // one line, for the head of each file
     int model_version = 0;    // 2007 or 2009
@@ -115,7 +122,12 @@ struct LammpsModel {
     double cutoff = 0;        // Å, of every non-bonded style
     double kappa = 0;         // 1/Å, inverse Debye length
     double dielectric = 0;    // LAMMPS dielectric: the model's, with the engine's Coulomb constant absorbed
+    std::vector<LammpsBasePair> base_pair; // first strand 5' to 3'; empty: no order parameters in the thermo lines
 };
+
+// The smallest side of a periodic box: every pair within the cut-off and
+// skin of one image of a site, never of two.
+inline double lammps_min_box(const LammpsModel& m) { return 2 * (m.cutoff + lammps_skin); }
 
 LammpsCommand parse_lammps_command_line(int argc, char** argv);
 std::string lammps_help_text();

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "analysis/order_parameters.h"
 #include "builder/sequence_file.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
@@ -71,6 +72,8 @@ int lammps(int argc, char** argv, const char* version)
              o.seqfile.c_str());
     RunState run;
     run.built = build_structure_of(std::move(sequence));
+    // The base pairs of the thermo lines' order parameters, before the set-up lets the sites go.
+    const OrderReference order = order_reference(run.built);
     run.settings = RunSettings{.filename = o.seqfile,
                                .parfile = companion_parameter_file("quenlix-lammps", o.parfile),
                                .model_version = o.model_version,
@@ -85,6 +88,8 @@ int lammps(int argc, char** argv, const char* version)
     set_up_contacts(run, SetUpNeeds{.keep_structure = false, .contact_lookups = false});
     LammpsModel model = map_to_lammps_taking(run.params, run.sys, run.contacts, s.model_version, s.solution);
     model.title = title_of(o, run.built.nbp, version);
+    for (std::size_t k = 0; k < order.base_first.size(); ++k)
+        model.base_pair.push_back({order.base_first[k], order.base_partner[k], order.built_distance[k]});
     run = RunState{};
 
     // Made before the files, so that nothing after them can fail for memory.

@@ -1,10 +1,13 @@
 // lammps_input_text: the LAMMPS input script. It reads the data file and the
 // native-pair list, sets every pair style of the model on its type pairs,
-// then either evaluates the energy once or runs Langevin dynamics, and
-// prints the nine energy terms in kJ/mol.
+// then evaluates the energy once, runs Langevin dynamics (in an open or a
+// periodic box, from the built duplex or a restart file) or evaluates every
+// frame of a dump, and prints the nine energy terms in kJ/mol.
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "analysis/order_parameters.h"
 #include "files/number_format.h"
 #include "lammps/lammps.h"
 
@@ -51,6 +54,74 @@ void put_pair_coeffs(std::string& out, const LammpsModel& m)
     }
 }
 
+// The order parameters of the thermo lines as equal-style variables: each
+// native base pair formed (its bases within pair_factor times their built
+// distance, by the minimum image in a periodic box) and the distance between
+// the strands' centres of mass (xcm unwraps the strands by their image flags).
+// Sums run over blocks of pairs, so that no line grows with the duplex.
+void put_order_variables(std::string& out, const LammpsModel& m)
+{
+    out += "group strand1 molecule 1\n";
+    out += "group strand2 molecule 2\n";
+    out += "if \"${box} > 0\" then \"variable ibox equal 1/${box}\" else \"variable ibox equal 0\"\n";
+    auto image = [](const std::string& d) { return "(" + d + "-v_box*round((" + d + ")*v_ibox))"; };
+    constexpr std::size_t block = 32;
+    std::vector<std::string> blocks;
+    std::string sum;
+    for (std::size_t k = 0; k < m.base_pair.size(); ++k) {
+        const LammpsBasePair& p = m.base_pair[k];
+        const std::string a = std::to_string(p.i + 1), b = std::to_string(p.j + 1);
+        const std::string name = "bp" + std::to_string(k + 1);
+        std::string r2;
+        for (const char* c : {"x", "y", "z"}) {
+            const std::string d = std::string(c) + "[" + a + "]-" + c + "[" + b + "]";
+            r2 += (r2.empty() ? "" : "+") + image(d) + "^2";
+        }
+        out += "variable " + name + " equal \"sqrt(" + r2 + ") <= v_pair_factor*" + shortest(p.built_distance) + "\"\n";
+        sum += (sum.empty() ? "v_" : "+v_") + name;
+        if ((k + 1) % block == 0 || k + 1 == m.base_pair.size()) {
+            blocks.push_back("bps" + std::to_string(blocks.size() + 1));
+            out += "variable " + blocks.back() + " equal \"" + sum + "\"\n";
+            sum.clear();
+        }
+    }
+    std::string total;
+    for (const std::string& b : blocks)
+        total += (total.empty() ? "v_" : "+v_") + b;
+    out += "variable paired equal \"" + (total.empty() ? std::string("0") : total) + "\"\n";
+    std::string r2;
+    for (const char* c : {"x", "y", "z"}) {
+        const std::string d = std::string("xcm(strand1,") + c + ")-xcm(strand2," + c + ")";
+        r2 += (r2.empty() ? "" : "+") + image(d) + "^2";
+    }
+    out += "variable separation equal \"sqrt(" + r2 + ")\"\n";
+}
+
+// The dump of a run, every `every` steps, unless dump_every is 0. Its file is
+// the one the user names, else the first of BASE.lammps.dump,
+// BASE.lammps.1.dump, … that does not exist: a run never overwrites another's
+// trajectory. `at` tells this use's labels apart, since a jump finds the
+// first label of its name from the top of the script.
+void put_dump(std::string& out, const std::string& file_base, const std::string& at, const std::string& every)
+{
+    const std::string named = "dump_named_" + at, free = "dump_free_" + at, done = "dump_done_" + at;
+    out += "if \"${dump_every} == 0\" then \"jump SELF " + done + "\"\n";
+    out += "if \"$(is_defined(variable,dump))\" then \"variable dumpfile string ${dump}\" \"jump SELF " + named + "\"\n";
+    out += "variable dumpfile string " + file_base + ".lammps.dump\n";
+    out += "variable dumpk loop 999\n";
+    out += "label " + free + "\n";
+    out += "variable dumpseen equal is_file(${dumpfile})\n";
+    out += "if \"${dumpseen} == 0\" then \"jump SELF " + named + "\"\n";
+    out += "variable dumpfile string " + file_base + ".lammps.${dumpk}.dump\n";
+    out += "next dumpk\n";
+    out += "jump SELF " + free + "\n";
+    out += "label " + named + "\n";
+    out += "variable dumpk delete\n";
+    out += "dump frames all custom " + every + " ${dumpfile} id ${coords}\n";
+    out += "dump_modify frames sort id format float %.17g\n";
+    out += "label " + done + "\n";
+}
+
 } // namespace
 
 std::string lammps_input_text(const LammpsModel& m, const std::string& file_base)
@@ -61,35 +132,66 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     const std::string pairs = file_base + ".lammps.pairs";
     const std::string dump = file_base + ".lammps.dump";
     const std::string temperature = shortest(m.temperature);
+    const std::string min_box = shortest(lammps_min_box(m));
+    const std::string pair_style = "pair_style hybrid/overlay list " + pairs + " " + cut + " check lj/cut " + cut +
+                                   " nm/cut " + cut + " coul/debye " + shortest(m.kappa) + " " + cut +
+                                   (solvent ? " morse " + cut : std::string()) + "\n";
     std::string out;
-    out.reserve(8192);
+    out.reserve(8192 + 256 * m.base_pair.size());
 
     out += "# LAMMPS input: " + m.title + "\n";
     out += "# Run it in the directory of " + data + " and " + pairs + ":\n";
     out += "#   lmp -in " + file_base + ".lammps.in                   the nine energy terms, kJ/mol\n";
     out += "#   lmp -in " + file_base + ".lammps.in -var steps 10000  Langevin dynamics at " + temperature +
            " K, frames in " + dump + "\n";
-    out += "# Variables (-var NAME VALUE): steps (0: evaluate only), dt (fs), damp (fs), seed,\n";
-    out += "# every (steps between frames), perturb (Å: displace every site at random by up to\n";
-    out += "# this much per coordinate first, then write the evaluated frame).\n";
+    out += "# Temperature and salt are those the files were written for: the model's\n";
+    out += "# energy depends on them, so another condition needs files of its own.\n";
+    out += "# Variables (-var NAME VALUE):\n";
+    out += "#   steps         0: evaluate only; N > 0: dynamics up to step N\n";
+    out += "#   dt, damp      time step and damping time of the thermostat, fs\n";
+    out += "#   seed          of the velocities, the thermostat and the displacements\n";
+    out += "#   every         steps between frames and thermo lines, unless set apart by\n";
+    out += "#   dump_every, thermo_every\n";
+    out += "#   dump          the trajectory's file, written over; unset: the first of\n";
+    out += "#                 " + dump + ", " + file_base + ".lammps.1.dump, ... that does not exist\n";
+    out += "#                 (dump_every 0: no trajectory)\n";
+    out += "#   box           L > 0: a periodic cubic box of side L Å (at least " + min_box + ")\n";
+    out += "#   restart       a restart file, written every restart_every steps and at the end\n";
+    out += "#   continue      a restart file to go on from instead of the built duplex\n";
+    out += "#   rerun         a dump: the nine terms of each of its frames, kJ/mol\n";
+    out += "#   (dump, restart, continue and rerun have no default: unset, they are off)\n";
+    out += "#   perturb       A > 0: displace every site at random by up to A Å per\n";
+    out += "#                 coordinate first, then write the evaluated frame\n";
+    out += "#   pair_factor   a base pair is formed within this times its built distance\n";
     out += "variable steps index 0\n";
     out += "variable dt index 10\n";
     out += "variable damp index 1000\n";
     out += "variable seed index 20261222\n";
     out += "variable every index 1000\n";
+    out += "variable dump_every index ${every}\n";
+    out += "variable thermo_every index ${every}\n";
+    out += "variable box index 0\n";
+    out += "variable restart_every index 10000\n";
     out += "variable perturb index 0\n";
+    out += "variable pair_factor index " + shortest(default_pair_factor) + "\n";
+    out += "if \"${box} != 0 && ${box} < " + min_box + "\" then &\n";
+    out += "  \"print 'ERROR: box ${box} is below " + min_box +
+           " A, twice the cut-off and the neighbour skin: a site would meet two images of another'\" &\n";
+    out += "  \"quit 1\"\n";
     out += "\n";
     out += "units real\n";
     out += "atom_style full\n";
-    out += "boundary s s s\n";
+    out += "if \"$(is_defined(variable,continue))\" then \"jump SELF resume\"\n";
+    out += "if \"${box} > 0\" then \"boundary p p p\" else \"boundary s s s\"\n";
     out += "bond_style hybrid class2 zero\n";
     out += "angle_style harmonic\n";
     out += "dihedral_style class2\n";
     out += "# Bonded pairs and natives (zero-energy bonds) take no other pair term.\n";
     out += "special_bonds lj 0 1 1 coul 0 1 1\n";
-    out += "pair_style hybrid/overlay list " + pairs + " " + cut + " check lj/cut " + cut + " nm/cut " + cut +
-           " coul/debye " + shortest(m.kappa) + " " + cut + (solvent ? " morse " + cut : std::string()) + "\n";
+    out += pair_style;
     out += "read_data " + data + "\n";
+    out += "if \"${box} > 0\" then &\n";
+    out += "  \"change_box all x final -$(v_box/2) $(v_box/2) y final -$(v_box/2) $(v_box/2) z final -$(v_box/2) $(v_box/2) units box\"\n";
     out += "\n";
     if (!m.dihedral.empty()) {
         out += "# Torsions: the first cosine term alone, no cross terms.\n";
@@ -100,6 +202,20 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
         out += "dihedral_coeff * bb13 0 0 0\n";
         out += "\n";
     }
+    out += "jump SELF styles\n";
+    out += "\n";
+    out += "# A restart holds the sites, their velocities and images, the box, the angle\n";
+    out += "# and dihedral coefficients; the hybrid bond style's coefficients (those of\n";
+    out += "# the data file) and the pair styles are set again.\n";
+    out += "label resume\n";
+    out += "read_restart ${continue}\n";
+    for (std::size_t n = 0; n < m.bond.size(); ++n)
+        out += "bond_coeff " + std::to_string(n + 1) + " class2 " + shortest(m.bond[n].r0) + " " + shortest(m.bond[n].k2) +
+               " 0 " + shortest(m.bond[n].k4) + "\n";
+    out += "bond_coeff " + std::to_string(m.bond.size() + 1) + " zero\n";
+    out += pair_style;
+    out += "\n";
+    out += "label styles\n";
     out += "# Excluded volume lj/cut, base pairing nm/cut (both shifted to zero at their\n";
     out += "# cut-off), screened electrostatics coul/debye";
     out += solvent ? ", solvent-induced term morse.\n" : ".\n";
@@ -117,29 +233,79 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "compute elec all pair coul/debye\n";
     if (solvent)
         out += "compute solvent all pair morse\n";
+    put_order_variables(out, m);
     out += "thermo_style custom step atoms temp pe ebond eangle edihed c_stacking c_pairing c_exvol c_elec";
-    out += solvent ? " c_solvent\n" : "\n";
+    out += solvent ? " c_solvent" : "";
+    out += " v_paired v_separation\n";
     out += "thermo_modify norm no lost error\n";
+    out += "print \"Thermo columns: Temp K; PotEng to c_" + std::string(solvent ? "solvent" : "elec") +
+           " kcal/mol; v_paired native base pairs formed; v_separation A between the strands' centres of mass\"\n";
     out += "\n";
+    out += "if \"${box} > 0\" then \"variable coords string 'xu yu zu'\" else \"variable coords string 'x y z'\"\n";
+    out += "if \"$(is_defined(variable,rerun))\" then \"jump SELF frames\"\n";
     out += "if \"${perturb} > 0\" then \"displace_atoms all random ${perturb} ${perturb} ${perturb} ${seed} units box\"\n";
     out += "if \"${steps} > 0\" then \"jump SELF dynamics\"\n";
-    out += "if \"${perturb} > 0\" then \"dump frames all custom 1 " + dump +
-           " id x y z\" \"dump_modify frames sort id format float %.17g\"\n";
+    out += "if \"${perturb} > 0\" then \"jump SELF perturbed\"\n";
     // A run of no steps moves nothing: the fix is there so that LAMMPS does
     // not warn that no fix is defined.
     out += "fix evaluate all nve\n";
     out += "run 0\n";
     out += "jump SELF energies\n";
     out += "\n";
+    out += "label perturbed\n";
+    put_dump(out, file_base, "perturbed", "1");
+    out += "fix evaluate all nve\n";
+    out += "run 0\n";
+    out += "jump SELF energies\n";
+    out += "\n";
+    out += "# Langevin dynamics. zero yes: the random forces sum to zero, so the centre of\n";
+    out += "# mass, at rest from the start, stays where it is, and the temperature's three\n";
+    out += "# degrees of freedom fewer are those the thermostat leaves.\n";
     out += "label dynamics\n";
-    out += "velocity all create " + temperature + " ${seed} dist gaussian mom yes rot yes\n";
+    out += "if \"$(is_defined(variable,continue)) == 0\" then \"velocity all create " + temperature +
+           " ${seed} dist gaussian mom yes rot yes\"\n";
     out += "fix integrate all nve\n";
-    out += "fix thermostat all langevin " + temperature + " " + temperature + " ${damp} ${seed}\n";
+    out += "# A resumed run draws other random forces than the run it resumes.\n";
+    out += "fix thermostat all langevin " + temperature + " " + temperature + " ${damp} $(v_seed+step) zero yes\n";
     out += "timestep ${dt}\n";
-    out += "thermo ${every}\n";
-    out += "dump frames all custom ${every} " + dump + " id x y z\n";
-    out += "dump_modify frames sort id format float %.17g\n";
-    out += "run ${steps}\n";
+    out += "thermo ${thermo_every}\n";
+    put_dump(out, file_base, "dynamics", "${dump_every}");
+    out += "if \"$(is_defined(variable,restart))\" then \"jump SELF restarts\"\n";
+    out += "run ${steps} upto\n";
+    out += "jump SELF energies\n";
+    out += "\n";
+    out += "# In pieces of restart_every steps, the restart file written after each under\n";
+    out += "# a temporary name and renamed: a run killed at any moment leaves the last\n";
+    out += "# complete one.\n";
+    out += "label restarts\n";
+    // The next multiple of restart_every, or the last step: min(next, steps).
+    out += "variable piece_next equal (floor(step/${restart_every})+1)*${restart_every}\n";
+    out += "variable piece_end equal ${steps}+(v_piece_next-${steps})*(v_piece_next<${steps})\n";
+    out += "run ${piece_end} upto\n";
+    out += "write_restart ${restart}.tmp\n";
+    out += "shell mv ${restart}.tmp ${restart}\n";
+    out += "if \"$(step) < ${steps}\" then \"jump SELF restarts\"\n";
+    out += "# The terms printed below need the computes of a step, which the restart let go.\n";
+    out += "run 0 post no\n";
+    out += "jump SELF energies\n";
+    out += "\n";
+    out += "# Every frame of a dump evaluated, the nine terms printed for each.\n";
+    out += "label frames\n";
+    out += "variable t_bond equal 4.184*ebond\n";
+    out += "variable t_bend equal 4.184*eangle\n";
+    out += "variable t_torsion equal 4.184*edihed\n";
+    out += "variable t_stacking equal 4.184*c_stacking\n";
+    out += "variable t_pairing equal 4.184*c_pairing\n";
+    out += "variable t_exvol equal 4.184*c_exvol\n";
+    out += "variable t_elec equal 4.184*c_elec\n";
+    out += solvent ? "variable t_solvent equal 4.184*c_solvent\n" : "variable t_solvent equal 0\n";
+    out += "variable t_total equal 4.184*pe\n";
+    out += "fix frame_terms all print 1 \"frame $(step) e_bond $(v_t_bond:%.12f) e_bend $(v_t_bend:%.12f) "
+           "e_torsion $(v_t_torsion:%.12f) e_stacking $(v_t_stacking:%.12f) e_base_pairing $(v_t_pairing:%.12f) "
+           "e_excluded_volume $(v_t_exvol:%.12f) e_electrostatic $(v_t_elec:%.12f) e_solvent $(v_t_solvent:%.12f) "
+           "e_total $(v_t_total:%.12f) paired $(v_paired) separation $(v_separation:%.12f)\"\n";
+    out += "if \"${box} > 0\" then \"variable unwrapped string 'wrapped no'\" else \"variable unwrapped string ''\"\n";
+    out += "rerun ${rerun} dump x y z ${unwrapped}\n";
     out += "\n";
     out += "label energies\n";
     out += "print \"e_bond $(4.184*ebond:%.12f)\"\n";

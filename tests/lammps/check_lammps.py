@@ -2,7 +2,7 @@
 """The files of quenlix-lammps run in LAMMPS: the engine's energy must be the
 model's, term by term.
 
-    /usr/bin/python3 tests/lammps/check_lammps.py --bin BUILD [--only native,perturbed,dynamics]
+    /usr/bin/python3 tests/lammps/check_lammps.py --bin BUILD [--only native,perturbed,dynamics,variables]
 
 - native: duplexes of 2, 3, 10, 30 and 48 bp (and 60 bp under model 2009)
   at a few conditions under both models; every term LAMMPS prints equals the
@@ -15,7 +15,14 @@ model's, term by term.
   must then read the dump as one frame);
 - dynamics: 2 000 Langevin steps of a 100-bp duplex on 1 and 2 ranks: no
   atom lost, mean temperature of the second half within 15 K of T, and the
-  same energy of the built duplex on both rank counts.
+  same energy of the built duplex on both rank counts;
+- variables: a periodic box (and the refusal of one below 104 Å), whose
+  dumped frames give quenlix-sweep the paired count and strand separation of
+  the thermo lines; a second run's trajectory beside the first's, not over
+  it; a run resumed from its restart file with the energy it wrote; the
+  terms of every frame of a dump by rerun against quenlix-sweep; and 5 ns of
+  a 20-bp duplex whose mean kinetic temperature is within 0.3 % of T and
+  whose centre of mass stays put.
 
 Prints one line per check and a closing "N passed, M failed, K skipped" line;
 exits 1 when any check fails.
@@ -44,6 +51,11 @@ PERTURB_AMPLITUDES = [0.1, 0.5, 1.5]  # Å
 DYNAMICS_LENGTH = 100
 DYNAMICS_STEPS = 2000
 DYNAMICS_TEMPERATURE = 300.0
+BOX_SIDE = 150.0  # Å
+SMALLEST_BOX = 104.0  # Å, twice the cut-off and the skin
+TEMPERATURE_LENGTH = 20
+TEMPERATURE_STEPS = 500000  # 5 ns at 10 fs
+TEMPERATURE_TOLERANCE = 0.003  # relative
 CONTACTS_FULL = 12  # the status of a set-up whose fixed contact arrays are full
 SWEEP_USAGE = 2
 NOT_EVALUATED = "the energy at given coordinates is not evaluated yet"  # the sweep's --coordinates, for now
@@ -295,7 +307,8 @@ def check_dynamics(tools, work):
 
     for ranks in (1, 2):
         def body(ranks=ranks):
-            _, out = case.lammps_energy(ranks, ("steps", DYNAMICS_STEPS), ("every", 100), ("seed", 9))
+            dump = "run.%d.dump" % ranks
+            _, out = case.lammps_energy(ranks, ("steps", DYNAMICS_STEPS), ("every", 100), ("seed", 9), ("dump", dump))
             rows = [r for r in thermo_table(out) if "Temp" in r]
             if len(rows) != DYNAMICS_STEPS // 100 + 1 or rows[-1]["Step"] != DYNAMICS_STEPS:
                 raise Failed("expected thermo output every 100 steps up to %d, got %d rows" % (DYNAMICS_STEPS, len(rows)))
@@ -306,7 +319,7 @@ def check_dynamics(tools, work):
             mean = sum(second) / len(second)
             if abs(mean - DYNAMICS_TEMPERATURE) > 15:
                 raise Failed("mean temperature of the second half %.1f K" % mean)
-            with open(os.path.join(case.dir, "run.lammps.dump")) as f:
+            with open(os.path.join(case.dir, dump)) as f:
                 frames = f.read().count("ITEM: ATOMS id x y z")
             if frames != DYNAMICS_STEPS // 100 + 1:
                 raise Failed("%d frames in the dump, expected %d" % (frames, DYNAMICS_STEPS // 100 + 1))
@@ -327,13 +340,177 @@ def check_dynamics(tools, work):
     check("dynamics: run 0 energies equal on 1 and 2 ranks", same)
 
 
+def dump_frames(path):
+    """The frames of a dump: (timestep, box flags, sides, {id: (x, y, z)})."""
+    frames = []
+    with open(path) as f:
+        lines = f.read().splitlines()
+    i = 0
+    while i < len(lines):
+        if lines[i] != "ITEM: TIMESTEP":
+            i += 1
+            continue
+        step = int(lines[i + 1])
+        n = int(lines[i + 3])
+        flags = lines[i + 4].split()[3:]
+        sides = [float(lines[i + 5 + k].split()[1]) - float(lines[i + 5 + k].split()[0]) for k in range(3)]
+        sites = {}
+        for line in lines[i + 9:i + 9 + n]:
+            w = line.split()
+            sites[int(w[0])] = tuple(float(v) for v in w[1:4])
+        frames.append((step, flags, sides, sites))
+        i += 9 + n
+    return frames
+
+
+def masses_of(data_path):
+    """Each atom's mass, from the Masses and Atoms sections of a data file."""
+    with open(data_path) as f:
+        text = f.read()
+    mass = {}
+    for line in text.split("\nMasses\n")[1].split("\nBond Coeffs")[0].strip().splitlines():
+        w = line.split()
+        mass[int(w[0])] = float(w[1])
+    atom_mass = {}
+    for line in text.split("\nAtoms")[1].split("\nBonds")[0].strip().splitlines()[1:]:
+        w = line.split()
+        if len(w) >= 7:
+            atom_mass[int(w[0])] = mass[int(w[2])]
+    return atom_mass
+
+
+def centre_of_mass(sites, mass):
+    total = sum(mass[i] for i in sites)
+    return [sum(mass[i] * sites[i][k] for i in sites) / total for k in range(3)]
+
+
+def rerun_frames(text):
+    """The lines a rerun prints for each frame, as {step: {name: number}}."""
+    frames = {}
+    for line in text.splitlines():
+        w = line.split()
+        if w[:1] == ["frame"] and len(w) % 2 == 0:
+            frames[int(w[1])] = {w[k]: float(w[k + 1]) for k in range(2, len(w), 2)}
+    return frames
+
+
+def check_variables(tools, work):
+    case = Case(tools, work, "variables", sequence(12, 4242))
+    state = {}
+
+    def write():
+        case.write_lammps(330, 100, 2009)
+    check("variables: files of a 12-bp duplex written", write)
+
+    def too_small():
+        p = run(tools.lmp_argv(None, "run.lammps.in", ("box", SMALLEST_BOX - 0.5), ("steps", 100)), case.dir,
+                check=False)
+        if p.returncode == 0 or "is below 104" not in p.stdout:
+            raise Failed("a box of %g Å was not refused (status %d):\n%s" % (SMALLEST_BOX - 0.5, p.returncode,
+                                                                              p.stdout[-1500:]))
+        p = run(tools.lmp_argv(None, "run.lammps.in", ("box", SMALLEST_BOX), ("steps", 10), ("dump_every", 0)),
+                case.dir)
+        return "status %d below, %g Å taken" % (1, SMALLEST_BOX)
+    check("variables: a box below %g Å refused" % SMALLEST_BOX, too_small)
+
+    def box():
+        _, out = case.lammps_energy(None, ("box", BOX_SIDE), ("steps", 4000), ("every", 500), ("seed", 3),
+                                    ("dump", "box.dump"), ("restart", "box.restart"), ("restart_every", 2000))
+        rows = {int(r["Step"]): r for r in thermo_table(out) if "v_paired" in r}
+        frames = dump_frames(os.path.join(case.dir, "box.dump"))
+        if len(frames) != 9 or any(f[1] != ["pp", "pp", "pp"] or f[2] != [BOX_SIDE] * 3 for f in frames):
+            raise Failed("expected 9 frames in a periodic box of %g Å" % BOX_SIDE)
+        p = run([tools.sweep, "--coordinates", "box.dump", "-t", "330", "-s", "100", "seq", "2009"], case.dir)
+        sweep = sweep_rows(p.stdout)
+        state["box_sweep"] = sweep
+        state["box_out"] = out
+        for frame, row in zip(frames, sweep):
+            r = rows[frame[0]]
+            if int(row["paired_count"]) != r["v_paired"] or not close(float(row["strand_separation"]),
+                                                                       r["v_separation"], 1e-6, 1e-6):
+                raise Failed("step %d: sweep %s pairs, %s Å; thermo %g, %g" % (
+                    frame[0], row["paired_count"], row["strand_separation"], r["v_paired"], r["v_separation"]))
+        counts = [int(r["paired_count"]) for r in sweep]
+        return "paired %d .. %d of 12" % (min(counts), max(counts))
+    check("variables: box %g Å, thermo order parameters equal the sweep's of the frames" % BOX_SIDE, box)
+
+    def resumed():
+        if "box_out" not in state:
+            raise Failed("the box run failed")
+        written = printed_terms(state["box_out"])
+        _, out = case.lammps_energy(None, ("continue", "box.restart"), ("steps", 4000), ("dump_every", 0))
+        again = printed_terms(out)
+        if again != written:
+            raise Failed("resumed at step 4000: %s, written %s" % (again, written))
+        _, out = case.lammps_energy(None, ("continue", "box.restart"), ("steps", 5000), ("every", 500),
+                                    ("dump", "more.dump"))
+        rows = [r for r in thermo_table(out) if "v_paired" in r]
+        first = rows[0]
+        last_written = [r for r in thermo_table(state["box_out"]) if "v_paired" in r][-1]
+        if first["Step"] != 4000 or first["PotEng"] != last_written["PotEng"] or rows[-1]["Step"] != 5000:
+            raise Failed("the resumed run starts at step %g with %g kcal/mol (written: %g) and ends at %g" % (
+                first["Step"], first["PotEng"], last_written["PotEng"], rows[-1]["Step"]))
+        return "e_total %.12f at step 4000 both times, went on to 5000" % written["e_total"]
+    check("variables: restart and continue", resumed)
+
+    def own_trajectories():
+        for _ in range(2):
+            case.lammps_energy(None, ("steps", 200), ("every", 100))
+        first = dump_frames(os.path.join(case.dir, "run.lammps.dump"))
+        second = dump_frames(os.path.join(case.dir, "run.lammps.1.dump"))
+        if len(first) != 3 or len(second) != 3:
+            raise Failed("expected two dumps of 3 frames, found %d and %d" % (len(first), len(second)))
+        return "run.lammps.dump and run.lammps.1.dump"
+    check("variables: a second run does not write over the first's trajectory", own_trajectories)
+
+    def rerun_terms():
+        if "box_sweep" not in state:
+            raise Failed("the box run failed")
+        _, out = case.lammps_energy(None, ("rerun", "box.dump"), ("box", BOX_SIDE))
+        frames = rerun_frames(out)
+        steps = [f[0] for f in dump_frames(os.path.join(case.dir, "box.dump"))]
+        if sorted(frames) != steps:
+            raise Failed("rerun printed frames %s, the dump holds %s" % (sorted(frames), steps))
+        worst = 0.0
+        for step, row in zip(steps, state["box_sweep"]):
+            got = frames[step]
+            want = {t: float(row[t]) for t in TERMS}
+            worst = max(worst, compare(got, want, 1e-9, 1e-8, "sweep, step %d" % step))
+            if got["paired"] != float(row["paired_count"]):
+                raise Failed("step %d: rerun %g pairs, sweep %s" % (step, got["paired"], row["paired_count"]))
+        return "%d frames, max relative deviation %.1e" % (len(steps), worst)
+    check("variables: rerun of a dump against quenlix-sweep term by term", rerun_terms)
+
+    long_case = Case(tools, work, "temperature", sequence(TEMPERATURE_LENGTH, 777))
+
+    def temperature():
+        long_case.write_lammps(DYNAMICS_TEMPERATURE, 100, 2009)
+        _, out = long_case.lammps_energy(None, ("steps", TEMPERATURE_STEPS), ("thermo_every", 100),
+                                         ("dump_every", TEMPERATURE_STEPS // 10), ("seed", 11))
+        temps = [r["Temp"] for r in thermo_table(out) if "Temp" in r and r["Step"] > 0]
+        mean = sum(temps) / len(temps)
+        if abs(mean / DYNAMICS_TEMPERATURE - 1) > TEMPERATURE_TOLERANCE:
+            raise Failed("mean kinetic temperature %.3f K over 5 ns, %.2f %% from T" % (
+                mean, 100 * (mean / DYNAMICS_TEMPERATURE - 1)))
+        frames = dump_frames(os.path.join(long_case.dir, "run.lammps.dump"))
+        mass = masses_of(os.path.join(long_case.dir, "run.lammps.data"))
+        start, end = centre_of_mass(frames[0][3], mass), centre_of_mass(frames[-1][3], mass)
+        drift = sum((a - b) ** 2 for a, b in zip(start, end)) ** 0.5
+        if drift > 1e-3:
+            raise Failed("the centre of mass moved %.3g Å" % drift)
+        return "mean %.3f K (%+.2f %%), centre of mass moved %.1e Å" % (
+            mean, 100 * (mean / DYNAMICS_TEMPERATURE - 1), drift)
+    check("variables: %d bp for 5 ns, mean kinetic temperature within %.1f %% of %g K" % (
+        TEMPERATURE_LENGTH, 100 * TEMPERATURE_TOLERANCE, DYNAMICS_TEMPERATURE), temperature)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--bin", required=True, help="directory of quenlix, quenlix-sweep and quenlix-lammps")
     parser.add_argument("--param", default=os.path.join(ROOT, "examples", "coarse_grain.param"))
     parser.add_argument("--lmp", default="lmp")
     parser.add_argument("--mpirun", default="mpirun")
-    parser.add_argument("--only", default="native,perturbed,dynamics")
+    parser.add_argument("--only", default="native,perturbed,dynamics,variables")
     parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
     args = parser.parse_args()
     tools = Tools(args)
@@ -347,6 +524,8 @@ def main():
             check_perturbed(tools, work)
         if "dynamics" in only:
             check_dynamics(tools, work)
+        if "variables" in only:
+            check_variables(tools, work)
     finally:
         if args.keep:
             print("scratch kept in " + work)

@@ -63,7 +63,7 @@ TEST_F(LammpsFixture, BaseInAnotherDirectoryWithItsParameterFile)
     const std::string script = read_file(dir.file("out/run1.lammps.in"));
     EXPECT_NE(script.find("read_data run1.lammps.data\n"), std::string::npos);
     EXPECT_NE(script.find(" list run1.lammps.pairs "), std::string::npos);
-    EXPECT_NE(script.find(" run1.lammps.dump "), std::string::npos);
+    EXPECT_NE(script.find("variable dumpfile string run1.lammps.dump\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("work")));
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "analysis/order_parameters.h"
 #include "energy/energy_fixture.h"
+#include "fixtures/duplex_fixture.h"
 #include "lammps/lammps.h"
 #include "lammps/lammps_fixture.h"
 
@@ -43,7 +45,11 @@ TEST(WriteLammpsInput, FilesByBaseNameAndStylesByModel)
         const LammpsModel m = built_model(dir, model);
         const std::string text = lammps_input_text(m, "dup.seq");
         EXPECT_EQ(one_line(text, "read_data"), "read_data dup.seq.lammps.data");
-        const std::vector<std::string> style = words_of(one_line(text, "pair_style"));
+        // Set before the data file is read, and again after a restart is.
+        const std::vector<std::string> pair_styles = lines_starting(text, "pair_style");
+        ASSERT_EQ(pair_styles.size(), 2u);
+        EXPECT_EQ(pair_styles[0], pair_styles[1]);
+        const std::vector<std::string> style = words_of(pair_styles[0]);
         std::vector<std::string> want = {"pair_style", "hybrid/overlay", "list", "dup.seq.lammps.pairs", "50", "check",
                                          "lj/cut", "50", "nm/cut", "50", "coul/debye"};
         ASSERT_GE(style.size(), want.size() + 2);
@@ -57,9 +63,13 @@ TEST(WriteLammpsInput, FilesByBaseNameAndStylesByModel)
         EXPECT_EQ(one_line(text, "dihedral_style"), "dihedral_style class2");
         EXPECT_EQ(lines_starting(text, "dihedral_coeff *").size(), 5u);
         EXPECT_TRUE(same_bits(read_double(words_of(one_line(text, "dielectric"))[1]), m.dielectric));
-        EXPECT_EQ(one_line(text, "dump frames all custom ${every}"), "dump frames all custom ${every} dup.seq.lammps.dump id x y z");
-        EXPECT_EQ(one_line(text, "fix thermostat"), "fix thermostat all langevin 310 310 ${damp} ${seed}");
-        EXPECT_EQ(one_line(text, "velocity"), "velocity all create 310 ${seed} dist gaussian mom yes rot yes");
+        EXPECT_EQ(one_line(text, "dump frames all custom ${dump_every}"),
+                  "dump frames all custom ${dump_every} ${dumpfile} id ${coords}");
+        // zero yes: the centre of mass keeps its momentum, zero from the start.
+        EXPECT_EQ(one_line(text, "fix thermostat"), "fix thermostat all langevin 310 310 ${damp} $(v_seed+step) zero yes");
+        EXPECT_EQ(one_line(text, "if \"$(is_defined(variable,continue)) == 0\""),
+                  "if \"$(is_defined(variable,continue)) == 0\" then "
+                  "\"velocity all create 310 ${seed} dist gaussian mom yes rot yes\"");
     }
 }
 
@@ -112,7 +122,7 @@ TEST(WriteLammpsInput, PairCoefficientsOfEveryTypePair)
 TEST(WriteLammpsInput, PrintsTheNineTermsInKilojoules)
 {
     const std::string text = lammps_input_text(small_model(), "b");
-    const std::vector<std::string> printed = lines_starting(text, "print ");
+    const std::vector<std::string> printed = lines_starting(text, "print \"e_");
     const std::vector<std::string> want = {
         "print \"e_bond $(4.184*ebond:%.12f)\"",
         "print \"e_bend $(4.184*eangle:%.12f)\"",
@@ -127,6 +137,58 @@ TEST(WriteLammpsInput, PrintsTheNineTermsInKilojoules)
     EXPECT_EQ(printed, want); // the small model has no solvent pair
     for (const char* thermo : {"c_stacking", "c_pairing", "c_exvol", "c_elec", "ebond", "eangle", "edihed", "pe"})
         EXPECT_NE(one_line(text, "thermo_style").find(thermo), std::string::npos) << thermo;
+}
+
+// A restart does not keep the hybrid bond style's coefficients: the resumed
+// branch sets every one again, as the data file gives it, the natives' zero
+// type last.
+TEST(WriteLammpsInput, ResumedRunSetsTheDataFilesBondCoefficients)
+{
+    ScratchDir dir;
+    const LammpsModel m = built_model(dir, 2009);
+    const std::string text = lammps_input_text(m, "b");
+    const std::vector<std::string> lines = lines_of(text);
+    const auto resume = std::find(lines.begin(), lines.end(), "read_restart ${continue}");
+    ASSERT_NE(resume, lines.end());
+    std::vector<std::string> set_again;
+    for (auto it = resume + 1; it != lines.end() && it->rfind("bond_coeff ", 0) == 0; ++it)
+        set_again.push_back(it->substr(std::string("bond_coeff ").size()));
+    std::vector<std::string> in_data;
+    const std::vector<std::string> data = lines_of(lammps_data_text(m));
+    auto coeffs = std::find(data.begin(), data.end(), "Bond Coeffs # hybrid");
+    ASSERT_NE(coeffs, data.end());
+    for (auto it = coeffs + 2; it != data.end() && !it->empty(); ++it)
+        in_data.push_back(*it);
+    ASSERT_EQ(in_data.size(), m.bond.size() + 1);
+    EXPECT_EQ(set_again, in_data);
+}
+
+// The thermo lines' paired count: one variable a base pair, naming the atom
+// ids of its two bases and their built distance to the last bit, summed in
+// blocks; the box refused below twice the cut-off and skin.
+TEST(WriteLammpsInput, OrderParametersAndTheSmallestBox)
+{
+    ScratchDir dir;
+    LammpsModel m = built_model(dir, 2009);
+    const BuiltModel built = duplex_sites("ACGTTGCAAGCT");
+    const OrderReference ref = order_reference(built);
+    for (std::size_t k = 0; k < ref.base_first.size(); ++k)
+        m.base_pair.push_back({ref.base_first[k], ref.base_partner[k], ref.built_distance[k]});
+    const std::string text = lammps_input_text(m, "b");
+    for (std::size_t k = 0; k < m.base_pair.size(); ++k) {
+        const std::string line = one_line(text, "variable bp" + std::to_string(k + 1) + " ");
+        const std::string a = std::to_string(ref.base_first[k] + 1), b = std::to_string(ref.base_partner[k] + 1);
+        for (const char* c : {"x", "y", "z"})
+            EXPECT_NE(line.find(std::string(c) + "[" + a + "]-" + c + "[" + b + "]"), std::string::npos) << line;
+        const std::string tail = line.substr(line.rfind('*') + 1);
+        EXPECT_TRUE(same_bits(read_double(tail.substr(0, tail.size() - 1)), ref.built_distance[k])) << line;
+    }
+    EXPECT_EQ(one_line(text, "variable bps1 "), "variable bps1 equal \"v_bp1+v_bp2+v_bp3+v_bp4+v_bp5+v_bp6+v_bp7+"
+                                                 "v_bp8+v_bp9+v_bp10+v_bp11+v_bp12\"");
+    EXPECT_EQ(one_line(text, "variable paired "), "variable paired equal \"v_bps1\"");
+    EXPECT_NE(one_line(text, "thermo_style").find(" v_paired v_separation"), std::string::npos);
+    EXPECT_EQ(lammps_min_box(m), 104.0);
+    EXPECT_EQ(one_line(text, "if \"${box} != 0 && ${box} < 104\""), "if \"${box} != 0 && ${box} < 104\" then &");
 }
 
 TEST(WriteLammpsInput, NoDihedralCoefficientsWithoutDihedrals)

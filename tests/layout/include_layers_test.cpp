@@ -34,7 +34,7 @@ const std::map<std::string, std::set<std::string>>& allowed_includes()
         {"run", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
         {"export", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
         {"sweep", {"core", "builder", "files", "forcefield", "contacts", "energy", "frames", "analysis", "pipeline"}},
-        {"lammps", {"core", "builder", "files", "forcefield", "contacts", "energy", "pipeline"}},
+        {"lammps", {"core", "builder", "files", "forcefield", "contacts", "energy", "analysis", "pipeline"}},
         {"melt", {"core", "builder", "files", "forcefield", "contacts", "energy", "analysis", "frames", "pipeline",
                   "sweep", "lammps"}},
         {"tools", {"export", "sweep", "lammps", "melt"}},
