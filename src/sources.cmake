@@ -73,6 +73,13 @@ set(QUENLIX_CORE_SOURCES
   src/melt/two_state.cpp
   src/melt/write_melt_results.cpp
   src/pipeline/companion.cpp
+  src/melt/analyse_campaign.cpp
+  src/melt/melt_layout.cpp
+  src/melt/parse_melt_command_line.cpp
+  src/melt/read_run_series.cpp
+  src/melt/run_campaign.cpp
+  src/melt/run_melt.cpp
+  src/melt/write_campaign.cpp
   src/pipeline/parameter_hint.cpp
   src/pipeline/run_sequence.cpp
   src/pipeline/unit_warnings.cpp

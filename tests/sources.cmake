@@ -62,6 +62,9 @@ set(QUENLIX_TEST_SOURCES
   tests/melt/analyse_melt_test.cpp
   tests/melt/block_mean_test.cpp
   tests/melt/count_events_test.cpp
+  tests/melt/parse_melt_command_line_test.cpp
+  tests/melt/read_run_series_test.cpp
+  tests/melt/run_melt_test.cpp
   tests/melt/two_state_test.cpp
   tests/melt/write_melt_results_test.cpp
   tests/pipeline/parameter_hint_test.cpp

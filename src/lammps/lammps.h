@@ -166,6 +166,13 @@ std::string lammps_input_text(const LammpsModel& model, const std::string& file_
 // status 11.
 bool write_lammps_files(const LammpsModel& model, const std::string& base, std::string& error);
 
+// The model of the duplex of o.seqfile at o's condition, built and set up as
+// quenlix-lammps writes it (with its title and base pairs); with
+// `hint_parameters` the parameter file is found as the companions find it
+// (companion_parameter_file), without it o.parfile is read as it is named.
+// A stage that fails throws its Failure. The condition is not checked here.
+LammpsModel lammps_model(const LammpsOptions& o, const char* version, bool hint_parameters);
+
 // The whole command; returns its exit status.
 int run_lammps(int argc, char** argv, const char* version);
 

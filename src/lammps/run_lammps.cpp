@@ -42,27 +42,10 @@ std::string title_of(const LammpsOptions& o, int nbp, const char* version)
            " mM Na+ (quenlix-lammps " + version + ")";
 }
 
-int lammps(int argc, char** argv, const char* version)
+} // namespace
+
+LammpsModel lammps_model(const LammpsOptions& o, const char* version, bool hint_parameters)
 {
-    LammpsCommand command = parse_lammps_command_line(argc, argv);
-    if (command.action != CommandAction::run)
-        return answer_command("quenlix-lammps", command.action, command.error, lammps_help_text().c_str(), version);
-    const LammpsOptions& o = command.options;
-
-    // mmol/L to mol/L, as quenlix converts it
-    const Solution solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version);
-    const std::string problem = condition_problem(solution);
-    if (!problem.empty()) {
-        std::fprintf(stderr, "quenlix-lammps: refused condition temperature %s K, salt %s mM: %s\n",
-                     shortest(o.temperature).c_str(), shortest(o.salt_mM).c_str(), problem.c_str());
-        return exit_refused;
-    }
-    // The files are written as asked; the user hears of a value that looks given in another unit.
-    warn_about_units("quenlix-lammps", o.temperature, o.salt_mM);
-    const std::string directory = directory_of(o.base);
-    if (::access(directory.c_str(), W_OK | X_OK) != 0)
-        return cannot_write("quenlix-lammps", "into directory " + directory);
-
     // The file is read as the companions read it, FASTA records understood.
     Sequence sequence = read_sequence_record(o.seqfile, o.record, "quenlix-lammps");
     // One base pair has no bonded chain (quenlix's status 20, with its
@@ -74,23 +57,50 @@ int lammps(int argc, char** argv, const char* version)
     run.built = build_structure_of(std::move(sequence));
     // The base pairs of the thermo lines' order parameters, before the set-up lets the sites go.
     const OrderReference order = order_reference(run.built);
+    // mmol/L to mol/L, as quenlix converts it
     run.settings = RunSettings{.filename = o.seqfile,
-                               .parfile = companion_parameter_file("quenlix-lammps", o.parfile),
+                               .parfile = hint_parameters ? companion_parameter_file("quenlix-lammps", o.parfile)
+                                                          : o.parfile,
                                .model_version = o.model_version,
-                               .solution = solution,
+                               .solution = solution_of(o.temperature, o.salt_mM * 0.001, o.model_version),
                                .capacities = unlimited_capacities};
     const RunSettings& s = run.settings;
     // The mapping reads the system and the contact table, never the
-    // neighbour list, which is not made; the run's tables go before the
-    // files are written. It reads the system's own sites and lists, and the
-    // contact table in its order: neither the built model nor the hash table
-    // is needed once the set-up has them.
+    // neighbour list, which is not made. It reads the system's own sites and
+    // lists, and the contact table in its order: neither the built model nor
+    // the hash table is needed once the set-up has them.
     set_up_contacts(run, SetUpNeeds{.keep_structure = false, .contact_lookups = false});
     LammpsModel model = map_to_lammps_taking(run.params, run.sys, run.contacts, s.model_version, s.solution);
     model.title = title_of(o, run.built.nbp, version);
     for (std::size_t k = 0; k < order.base_first.size(); ++k)
         model.base_pair.push_back({order.base_first[k], order.base_partner[k], order.built_distance[k]});
-    run = RunState{};
+    return model;
+}
+
+namespace {
+
+int lammps(int argc, char** argv, const char* version)
+{
+    LammpsCommand command = parse_lammps_command_line(argc, argv);
+    if (command.action != CommandAction::run)
+        return answer_command("quenlix-lammps", command.action, command.error, lammps_help_text().c_str(), version);
+    const LammpsOptions& o = command.options;
+
+    // mmol/L to mol/L, as quenlix converts it
+    const std::string problem = condition_problem(solution_of(o.temperature, o.salt_mM * 0.001, o.model_version));
+    if (!problem.empty()) {
+        std::fprintf(stderr, "quenlix-lammps: refused condition temperature %s K, salt %s mM: %s\n",
+                     shortest(o.temperature).c_str(), shortest(o.salt_mM).c_str(), problem.c_str());
+        return exit_refused;
+    }
+    // The files are written as asked; the user hears of a value that looks given in another unit.
+    warn_about_units("quenlix-lammps", o.temperature, o.salt_mM);
+    const std::string directory = directory_of(o.base);
+    if (::access(directory.c_str(), W_OK | X_OK) != 0)
+        return cannot_write("quenlix-lammps", "into directory " + directory);
+
+    // The run's tables go with the model's making, before the files are written.
+    const LammpsModel model = lammps_model(o, version, true);
 
     // Made before the files, so that nothing after them can fail for memory.
     const std::string listing = o.base + ".lammps.data\n" + o.base + ".lammps.pairs\n" + o.base + ".lammps.in\n";

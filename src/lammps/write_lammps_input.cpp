@@ -75,10 +75,13 @@ void put_order_variables(std::string& out, const LammpsModel& m)
         std::string r2;
         for (const char* c : {"x", "y", "z"}) {
             const std::string d = std::string(c) + "[" + a + "]-" + c + "[" + b + "]";
-            r2 += (r2.empty() ? "" : "+") + image(d) + "^2";
+            if (!r2.empty())
+                r2 += '+';
+            r2 += image(d) + "^2";
         }
         out += "variable " + name + " equal \"sqrt(" + r2 + ") <= v_pair_factor*" + shortest(p.built_distance) + "\"\n";
-        sum += (sum.empty() ? "v_" : "+v_") + name;
+        sum += sum.empty() ? "v_" : "+v_";
+        sum += name;
         if ((k + 1) % block == 0 || k + 1 == m.base_pair.size()) {
             blocks.push_back("bps" + std::to_string(blocks.size() + 1));
             out += "variable " + blocks.back() + " equal \"" + sum + "\"\n";
@@ -86,13 +89,17 @@ void put_order_variables(std::string& out, const LammpsModel& m)
         }
     }
     std::string total;
-    for (const std::string& b : blocks)
-        total += (total.empty() ? "v_" : "+v_") + b;
+    for (const std::string& b : blocks) {
+        total += total.empty() ? "v_" : "+v_";
+        total += b;
+    }
     out += "variable paired equal \"" + (total.empty() ? std::string("0") : total) + "\"\n";
     std::string r2;
     for (const char* c : {"x", "y", "z"}) {
         const std::string d = std::string("xcm(strand1,") + c + ")-xcm(strand2," + c + ")";
-        r2 += (r2.empty() ? "" : "+") + image(d) + "^2";
+        if (!r2.empty())
+            r2 += '+';
+        r2 += image(d) + "^2";
     }
     out += "variable separation equal \"sqrt(" + r2 + ")\"\n";
 }

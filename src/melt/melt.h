@@ -1,0 +1,94 @@
+// quenlix-melt: a melting campaign of one duplex in LAMMPS, a run for every
+// salt, temperature and replica in a periodic box, run side by side or
+// planned for a cluster, resumed where it stopped, and its runs' series of
+// order parameters gathered for the analysis.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "melt/melt_analysis.h"
+
+namespace quenlix {
+
+// Statuses of quenlix-melt besides those the set-up's stages end with.
+inline constexpr int melt_exit_input = 1;  // the sequence, parameter file or a condition cannot be used
+inline constexpr int melt_exit_usage = 2;  // bad command line
+inline constexpr int melt_exit_output = 3; // a file of the campaign could not be written
+inline constexpr int melt_exit_run = 4;    // a LAMMPS run failed
+
+inline constexpr double avogadro = 6.02214076e23; // 1/mol
+inline constexpr double melt_time_step_fs = 10;   // fs, the script's default
+inline constexpr int melt_thermo_every = 1000;    // steps between thermo lines: 10 ps
+inline constexpr int melt_dump_every = 10000;     // steps between frames: 100 ps
+inline constexpr int melt_restart_every = 100000; // steps between restart files: 1 ns
+
+struct MeltOptions {
+    std::string dir = "melt";                  // where the runs and results go
+    std::string param = "coarse_grain.param";  // parameter file, relative to the working directory
+    std::vector<double> temperatures{300, 310, 320, 330, 340, 350, 360}; // K
+    std::vector<double> salts_mM{100};         // mM
+    double strands_mM = 1;                     // each strand's concentration in the box, mM
+    double time_ns = 100;                      // ns, each run
+    int replicas = 1;
+    int jobs = 0;                              // runs side by side; 0: the cores over the ranks
+    int ranks = 1;                             // MPI ranks inside a run; 1: no mpirun
+    std::string lmp = "lmp";                   // the LAMMPS command
+    bool plan = false;                         // write the runs and scripts, run nothing
+    bool analyse = false;                      // analyse the complete runs, run nothing
+    double report_concentration_uM = 1;        // µM, each strand, for the bulk Tm
+    std::string seqfile;
+    int model_version = 0;                     // 2007 or 2009
+};
+
+enum class MeltAction { run, help, version, usage_error };
+
+struct MeltCommand {
+    MeltAction action = MeltAction::run;
+    MeltOptions options;
+    std::string error; // for usage_error: what is wrong, without the program name
+};
+
+MeltCommand parse_melt_command_line(int argc, char** argv);
+std::string melt_help_text();
+
+// The side (Å) of the cubic box that holds one strand of each kind at
+// `strands_mM` each: V = 1 / (N_A c).
+double box_side_for_strands(double strands_mM);
+// The concentration (mM) whose box has the side `side_A`.
+double strands_for_box_side(double side_A);
+
+// One run of the campaign and where it lies: DIR/runs/NAME/.
+struct MeltRun {
+    double salt_mM = 0;       // mM
+    double temperature_K = 0; // K
+    int replica = 0;
+    std::string name;         // s<salt>mM_t<T>K_r<replica>
+    long long steps = 0;      // of melt_time_step_fs
+    int seed = 0;             // of its velocities and thermostat, its own
+};
+
+// Every run, salts outer, then temperatures, then replicas.
+std::vector<MeltRun> melt_runs(const MeltOptions& options);
+std::string run_directory(const MeltOptions& options, const MeltRun& run);
+
+// The job script of a run (sh): it goes on from the run's restart file when
+// there is one, writes each start's log and frames apart (log.K.lammps,
+// frames.K.dump) and leaves the file `done` once the run is complete.
+std::string run_script_text(const MeltOptions& options, const MeltRun& run, double box_side_A);
+// An array job of every run for Slurm: task i runs line i + 1 of runs.txt.
+std::string sbatch_script_text(const MeltOptions& options, const std::string& absolute_dir, std::size_t runs);
+
+// The series of a run from its thermo lines, start after start: a start that
+// resumes at step S replaces what earlier starts wrote from S on; a line cut
+// short by a killed run is passed over.
+RunSeries read_run_series(const std::string& run_dir, const MeltRun& run);
+// Whether the run is complete (its script left `done`).
+bool run_complete(const std::string& run_dir);
+
+// The campaign's analysis of the series of its complete runs.
+void analyse_campaign(const MeltOptions& options, const MeltSystem& system, const std::vector<RunSeries>& series);
+
+int run_melt(int argc, char** argv, const char* version);
+
+} // namespace quenlix

@@ -1,0 +1,113 @@
+// The campaign's layout: the box of a strand concentration, the runs and
+// their directories, and the scripts that run them.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "files/number_format.h"
+#include "lammps/lammps.h"
+#include "melt/melt.h"
+
+namespace quenlix {
+
+namespace {
+
+std::string short_number(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+} // namespace
+
+// c = 1 / (N_A V): V = 1 / (N_A c) litres, 1e27 Å³ a litre.
+double box_side_for_strands(double strands_mM)
+{
+    return std::cbrt(1e27 / (avogadro * strands_mM * 1e-3));
+}
+
+double strands_for_box_side(double side_A) { return 1e27 / (avogadro * side_A * side_A * side_A) * 1e3; }
+
+std::vector<MeltRun> melt_runs(const MeltOptions& o)
+{
+    std::vector<MeltRun> runs;
+    const long long steps = std::llround(o.time_ns * 1e6 / melt_time_step_fs);
+    for (double salt : o.salts_mM)
+        for (double t : o.temperatures)
+            for (int r = 0; r < o.replicas; ++r) {
+                MeltRun run;
+                run.salt_mM = salt;
+                run.temperature_K = t;
+                run.replica = r;
+                run.name = 's';
+                run.name += short_number(salt);
+                run.name += "mM_t";
+                run.name += short_number(t);
+                run.name += "K_r";
+                run.name += std::to_string(r);
+                run.steps = steps;
+                // Every run its own stream of random numbers.
+                run.seed = 4242 + 1009 * int(runs.size());
+                runs.push_back(run);
+            }
+    return runs;
+}
+
+std::string run_directory(const MeltOptions& o, const MeltRun& run) { return o.dir + "/runs/" + run.name; }
+
+std::string run_script_text(const MeltOptions& o, const MeltRun& run, double box_side_A)
+{
+    const std::string lmp = o.ranks > 1 ? "mpirun -np " + std::to_string(o.ranks) + " " + o.lmp : o.lmp;
+    std::string s;
+    s += "#!/bin/sh\n";
+    s += "# quenlix-melt run " + run.name + ": " + short_number(run.salt_mM) + " mM, " +
+         short_number(run.temperature_K) + " K, replica " + std::to_string(run.replica) + ", " +
+         std::to_string(run.steps) + " steps of " + short_number(melt_time_step_fs) + " fs in a box of " +
+         short_number(box_side_A) + " A.\n";
+    s += "# Run it again to resume it from run.restart; it leaves the file done once complete.\n";
+    s += "cd \"$(dirname \"$0\")\" || exit 1\n";
+    s += "[ -f done ] && exit 0\n";
+    s += "n=0\n";
+    s += "while [ -e log.$n.lammps ]; do n=$((n + 1)); done\n";
+    s += "more=\n";
+    s += "[ -f run.restart ] && more=\"-var continue run.restart\"\n";
+    s += lmp + " -in run.lammps.in -log log.$n.lammps -screen none -nocite -var steps " + std::to_string(run.steps) +
+         " -var box " + shortest(box_side_A) + " -var seed " + std::to_string(run.seed) + " -var thermo_every " +
+         std::to_string(melt_thermo_every) + " -var dump_every " + std::to_string(melt_dump_every) +
+         " -var dump frames.$n.dump -var restart run.restart -var restart_every " +
+         std::to_string(melt_restart_every) + " $more || exit $?\n";
+    s += "touch done\n";
+    return s;
+}
+
+std::string sbatch_script_text(const MeltOptions& o, const std::string& absolute_dir, std::size_t runs)
+{
+    std::string s;
+    s += "#!/bin/sh\n";
+    s += "# Every run of the campaign as one task of a Slurm array job:\n";
+    s += "#   sbatch " + absolute_dir + "/melt.sbatch\n";
+    s += "# Task i runs the job script of line i + 1 of runs.txt; a task run again\n";
+    s += "# resumes its run, and one whose run is complete returns at once.\n";
+    s += "#SBATCH --job-name=quenlix-melt\n";
+    s += "#SBATCH --array=0-" + std::to_string(runs == 0 ? 0 : runs - 1) + "\n";
+    s += "#SBATCH --ntasks=" + std::to_string(o.ranks) + "\n";
+    s += "#SBATCH --output=" + absolute_dir + "/slurm-%A_%a.out\n";
+    s += "dir='" + absolute_dir + "'\n";
+    s += "run=$(sed -n \"$((${SLURM_ARRAY_TASK_ID:-0} + 1))p\" \"$dir/runs.txt\")\n";
+    s += "[ -n \"$run\" ] || exit 1\n";
+    s += "exec sh \"$dir/runs/$run/run.sh\"\n";
+    return s;
+}
+
+bool run_complete(const std::string& run_dir)
+{
+    std::FILE* f = std::fopen((run_dir + "/done").c_str(), "r");
+    if (f == nullptr)
+        return false;
+    std::fclose(f);
+    return true;
+}
+
+} // namespace quenlix

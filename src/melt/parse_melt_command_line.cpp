@@ -1,0 +1,226 @@
+// parse_melt_command_line: the campaign's options, the sequence file and the
+// model version.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "lammps/lammps.h"
+#include "melt/melt.h"
+#include "sweep/sweep.h"
+
+namespace quenlix {
+
+namespace {
+
+struct OptionSpec {
+    const char* long_name;
+    char short_name;
+    bool takes_value;
+};
+
+const OptionSpec option_specs[] = {
+    {"output", 'o', true},        {"param", 0, true},    {"temperature", 't', true}, {"salt", 's', true},
+    {"strands", 0, true},         {"time", 0, true},     {"replicas", 0, true},      {"jobs", 0, true},
+    {"ranks", 0, true},           {"lmp", 0, true},      {"plan", 0, false},         {"analyse", 0, false},
+    {"report-concentration", 0, true}, {"help", 'h', false}, {"version", 'V', false},
+};
+
+const OptionSpec* find_option(const std::string& long_name, char short_name)
+{
+    for (const OptionSpec& o : option_specs)
+        if ((short_name == 0 && long_name == o.long_name) || (short_name != 0 && o.short_name == short_name))
+            return &o;
+    return nullptr;
+}
+
+MeltCommand usage_error(std::string message)
+{
+    MeltCommand c;
+    c.action = MeltAction::usage_error;
+    c.error = std::move(message);
+    return c;
+}
+
+std::string shortest(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.6g", v);
+    return text;
+}
+
+bool positive_number(const std::string& text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && *end == '\0' && std::isfinite(value) && value > 0;
+}
+
+bool whole_number(const std::string& text, int& value)
+{
+    char* end = nullptr;
+    const long v = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || v < 1 || v > 1000000)
+        return false;
+    value = int(v);
+    return true;
+}
+
+// Applies one option with its value; false with `error` set if the value is bad.
+bool apply_option(MeltOptions& o, const std::string& name, const std::string& value, std::string& error)
+{
+    double number = 0;
+    if (name == "temperature" || name == "salt") {
+        std::vector<double> values;
+        if (!parse_value_list(value, values, error)) {
+            error = "--" + name + ": " + error;
+            return false;
+        }
+        (name == "temperature" ? o.temperatures : o.salts_mM) = values;
+    } else if (name == "output" || name == "param" || name == "lmp") {
+        if (value.empty()) {
+            error = "--" + name + ": empty " + (name == "lmp" ? "command" : "file name");
+            return false;
+        }
+        (name == "output" ? o.dir : name == "param" ? o.param : o.lmp) = value;
+    } else if (name == "strands" || name == "time" || name == "report-concentration") {
+        if (!positive_number(value, number)) {
+            error = "--" + name + ": '" + value + "' is not a number above 0";
+            return false;
+        }
+        (name == "strands" ? o.strands_mM : name == "time" ? o.time_ns : o.report_concentration_uM) = number;
+    } else if (name == "replicas" || name == "jobs" || name == "ranks") {
+        int n = 0;
+        if (!whole_number(value, n)) {
+            error = "--" + name + ": '" + value + "' is not a whole number from 1 up";
+            return false;
+        }
+        (name == "replicas" ? o.replicas : name == "jobs" ? o.jobs : o.ranks) = n;
+    } else if (name == "plan") {
+        o.plan = true;
+    } else if (name == "analyse") {
+        o.analyse = true;
+    }
+    return true;
+}
+
+// The smallest box the model's pairs allow: twice its 50 Å cut-off and the
+// neighbour skin, as the script checks it too.
+constexpr double smallest_box = 2 * (50 + lammps_skin);
+
+} // namespace
+
+// GNU-style, as the other companions: --name VALUE or --name=VALUE, -x VALUE
+// or -xVALUE, options and operands in any order, "--" ending the options, a
+// repeated option taking its last value.
+MeltCommand parse_melt_command_line(int argc, char** argv)
+{
+    MeltCommand command;
+    MeltOptions& o = command.options;
+    std::vector<std::string> operands;
+    bool options_done = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (options_done || arg.size() < 2 || arg[0] != '-') {
+            operands.push_back(arg);
+            continue;
+        }
+        if (arg == "--") {
+            options_done = true;
+            continue;
+        }
+        const bool is_long = arg[1] == '-';
+        const std::size_t eq = is_long ? arg.find('=') : std::string::npos;
+        const std::string shown = is_long ? arg.substr(0, eq) : arg.substr(0, 2);
+        const OptionSpec* spec = is_long ? find_option(shown.substr(2), 0) : find_option("", arg[1]);
+        if (spec == nullptr)
+            return usage_error("unknown option '" + shown + "'");
+        std::string value;
+        const bool attached = is_long ? eq != std::string::npos : arg.size() > 2;
+        if (attached) {
+            if (!spec->takes_value)
+                return usage_error("option '" + shown + "' takes no value");
+            value = is_long ? arg.substr(eq + 1) : arg.substr(2);
+        } else if (spec->takes_value) {
+            if (i + 1 >= argc)
+                return usage_error("option '" + shown + "' needs a value");
+            value = argv[++i];
+        }
+        if (std::strcmp(spec->long_name, "help") == 0 || std::strcmp(spec->long_name, "version") == 0) {
+            command.action = spec->long_name[0] == 'h' ? MeltAction::help : MeltAction::version;
+            return command;
+        }
+        std::string error;
+        if (!apply_option(o, spec->long_name, value, error))
+            return usage_error(error);
+    }
+
+    if (operands.size() > 2)
+        return usage_error("too many arguments: '" + operands[2] + "' after SEQFILE and MODEL");
+    if (operands.size() < 2)
+        return usage_error("expected SEQFILE and MODEL");
+    o.seqfile = operands[0];
+    if (o.seqfile.empty())
+        return usage_error("empty sequence file name");
+    if (operands[1] == "2007" || operands[1] == "2009")
+        o.model_version = std::stoi(operands[1]);
+    else
+        return usage_error("MODEL must be 2007 or 2009, not '" + operands[1] + "'");
+    if (o.plan && o.analyse)
+        return usage_error("--plan and --analyse exclude each other");
+    for (double t : o.temperatures)
+        if (!(t > 0) || !std::isfinite(t))
+            return usage_error("--temperature: " + shortest(t) + " K is not above 0 K");
+    for (double s : o.salts_mM)
+        if (!(s >= 0) || !std::isfinite(s))
+            return usage_error("--salt: " + shortest(s) + " mM is below 0");
+    const double side = box_side_for_strands(o.strands_mM);
+    if (side < smallest_box)
+        return usage_error("--strands: " + shortest(o.strands_mM) + " mM gives a box of " + shortest(side) +
+                           " Å, below " + shortest(smallest_box) +
+                           " Å (twice the cut-off and the neighbour skin); the highest allowed is " +
+                           shortest(strands_for_box_side(smallest_box)) + " mM");
+    return command;
+}
+
+std::string melt_help_text()
+{
+    return "Usage: quenlix-melt [OPTION]... SEQFILE MODEL\n"
+           "Run a melting campaign of the duplex of SEQFILE under model MODEL (2007 or\n"
+           "2009) in LAMMPS: for every salt, temperature and replica, Langevin dynamics\n"
+           "of the two strands in a periodic cubic box, written under DIR/runs/ and run\n"
+           "JOBS at a time; then the complete runs' series of native base pairs formed\n"
+           "and strand separation are analysed into the bound fraction and Tm.\n"
+           "The same command again skips finished runs and resumes interrupted ones.\n"
+           "\n"
+           "  -o DIR                    the campaign's directory (default melt)\n"
+           "      --param=FILE          the parameter file (default coarse_grain.param)\n"
+           "  -t, --temperature=LIST    temperatures in K (default 300:360:10)\n"
+           "  -s, --salt=LIST           Na+ concentrations in mM (default 100)\n"
+           "      --strands=C           each strand's concentration in the box, mM, which\n"
+           "                            sets its side: one strand of each kind a box\n"
+           "                            (default 1: 118.4 Å; at most 1.476, a 104-Å box)\n"
+           "      --time=NS             ns of each run (default 100; 10-fs steps)\n"
+           "      --replicas=R          independent runs of each condition (default 1)\n"
+           "      --jobs=J              runs side by side (default: the cores over K)\n"
+           "      --ranks=K             MPI ranks in each run, by mpirun -np K (default 1)\n"
+           "      --lmp=CMD             the LAMMPS command (default lmp)\n"
+           "      --plan                write the runs, a job script each (DIR/runs/*/run.sh)\n"
+           "                            and a Slurm array job (DIR/melt.sbatch); run nothing\n"
+           "      --analyse             analyse the runs complete so far; run nothing\n"
+           "      --report-concentration=C  each strand's concentration for the bulk Tm,\n"
+           "                            µM (default 1)\n"
+           "  -h, --help                print this help and exit\n"
+           "  -V, --version             print the version and exit\n"
+           "\n"
+           "LIST is a comma-separated list of numbers and ranges START:STOP:STEP.\n"
+           "\n"
+           "Exit status: 0 on success; 1 if the sequence or parameter file or a\n"
+           "condition cannot be used; 2 for a bad command line; 3 if a file of the\n"
+           "campaign cannot be written; 4 if a LAMMPS run failed (the message names\n"
+           "the run and its log).\n";
+}
+
+} // namespace quenlix

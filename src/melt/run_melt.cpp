@@ -1,0 +1,133 @@
+// run_melt: the quenlix-melt driver, from the command line to the runs and
+// their analysis.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "builder/sequence_file.h"
+#include "core/exit_status.h"
+#include "core/fail.h"
+#include "core/process.h"
+#include "energy/solution.h"
+#include "melt/melt.h"
+#include "melt/melt_campaign.h"
+
+namespace quenlix {
+
+namespace {
+
+// The second strand of the duplex is the first's reverse complement.
+bool self_complementary(const std::string& s)
+{
+    std::string rc(s.rbegin(), s.rend());
+    for (char& c : rc)
+        c = c == 'A' ? 'T' : c == 'T' ? 'A' : c == 'G' ? 'C' : 'G';
+    return rc == s;
+}
+
+// Every condition has physical constants, as quenlix-lammps requires.
+void check_conditions(const MeltOptions& o)
+{
+    for (double s : o.salts_mM)
+        for (double t : o.temperatures)
+            if (solution_fault(solution_of(t, s * 0.001, o.model_version)) != SolutionFault::none)
+                fail(melt_exit_input, "quenlix-melt: refused condition temperature %g K, salt %g mM: it has no "
+                                      "physical constants\n", t, s);
+}
+
+int default_jobs(const MeltOptions& o, std::size_t runs)
+{
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int jobs = o.jobs > 0 ? o.jobs : std::max(1, int(cores) / o.ranks);
+    return std::max(1, std::min(jobs, int(std::max<std::size_t>(runs, 1))));
+}
+
+std::vector<RunSeries> complete_series(const MeltOptions& o, const std::vector<MeltRun>& runs)
+{
+    std::vector<RunSeries> series;
+    for (const MeltRun& run : runs) {
+        const std::string dir = run_directory(o, run);
+        if (run_complete(dir))
+            series.push_back(read_run_series(dir, run));
+    }
+    return series;
+}
+
+int melt(int argc, char** argv, const char* version)
+{
+    MeltCommand command = parse_melt_command_line(argc, argv);
+    switch (command.action) {
+    case MeltAction::usage_error:
+        std::fprintf(stderr, "quenlix-melt: %s\nTry 'quenlix-melt --help' for more information.\n",
+                     command.error.c_str());
+        return melt_exit_usage;
+    case MeltAction::help:
+    case MeltAction::version:
+        if (command.action == MeltAction::help)
+            std::fputs(melt_help_text().c_str(), stdout);
+        else
+            std::printf("quenlix-melt %s\n", version);
+        if (std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "quenlix-melt: cannot write standard output\n");
+            return melt_exit_output;
+        }
+        return exit_ok;
+    case MeltAction::run:
+        break;
+    }
+    const MeltOptions& o = command.options;
+    check_conditions(o);
+    const std::string sequence = read_sequence_record(o.seqfile, "", "quenlix-melt").base;
+    const std::vector<MeltRun> runs = melt_runs(o);
+    const double side = box_side_for_strands(o.strands_mM);
+    MeltSystem system;
+    system.sequence = sequence;
+    system.n_base_pairs = int(sequence.size());
+    system.self_complementary = self_complementary(sequence);
+    system.box_side_A = side;
+    system.report_concentration_uM = o.report_concentration_uM;
+
+    if (!o.analyse) {
+        write_campaign(o, runs, side, version);
+        if (o.plan) {
+            std::printf("%zu runs in %s/runs: sh %s/runs/NAME/run.sh runs one, sbatch %s/melt.sbatch all\n",
+                        runs.size(), o.dir.c_str(), o.dir.c_str(), o.dir.c_str());
+            return exit_ok;
+        }
+        const std::vector<MeltRun> failed = run_campaign(o, runs, default_jobs(o, runs.size()));
+        if (!failed.empty()) {
+            for (const MeltRun& run : failed)
+                std::fprintf(stderr, "quenlix-melt: run %s failed; see %s/run.out and its log.*.lammps\n",
+                             run.name.c_str(), run_directory(o, run).c_str());
+            return melt_exit_run;
+        }
+    }
+    const std::vector<RunSeries> series = complete_series(o, runs);
+    if (series.empty())
+        fail(melt_exit_input, "quenlix-melt: no run of the campaign in %s is complete yet\n", o.dir.c_str());
+    analyse_campaign(o, system, series);
+    return exit_ok;
+}
+
+} // namespace
+
+int run_melt(int argc, char** argv, const char* version)
+{
+    prepare_process();
+    try {
+        return melt(argc, argv, version);
+    } catch (const Failure& failure) {
+        std::fputs(failure.message.c_str(), stderr);
+        return failure.status;
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "ERROR: cannot allocate memory for the melting campaign\n");
+        return exit_no_memory;
+    }
+}
+
+} // namespace quenlix
