@@ -21,7 +21,7 @@ inline constexpr double avogadro = 6.02214076e23; // 1/mol
 inline constexpr double melt_time_step_fs = 10;   // fs, the script's default
 inline constexpr int melt_thermo_every = 1000;    // steps between thermo lines: 10 ps
 inline constexpr int melt_dump_every = 10000;     // steps between frames: 100 ps
-inline constexpr int melt_restart_every = 100000; // steps between restart files: 1 ns
+inline constexpr int melt_restart_every = 100000; // steps between restart files: 1 ns, or a tenth of a shorter run
 
 struct MeltOptions {
     std::string dir = "melt";                  // where the runs and results go
@@ -65,6 +65,7 @@ struct MeltRun {
     int replica = 0;
     std::string name;         // s<salt>mM_t<T>K_r<replica>
     long long steps = 0;      // of melt_time_step_fs
+    long long restart_every = 0; // steps
     int seed = 0;             // of its velocities and thermostat, its own
 };
 

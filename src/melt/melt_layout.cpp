@@ -1,5 +1,6 @@
 // The campaign's layout: the box of a strand concentration, the runs and
 // their directories, and the scripts that run them.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -34,6 +35,9 @@ std::vector<MeltRun> melt_runs(const MeltOptions& o)
 {
     std::vector<MeltRun> runs;
     const long long steps = std::llround(o.time_ns * 1e6 / melt_time_step_fs);
+    // A short run keeps ten restarts too, on thermo lines.
+    const long long tenth = steps / 10 / melt_thermo_every * melt_thermo_every;
+    const long long restart_every = std::max<long long>(melt_thermo_every, std::min<long long>(melt_restart_every, tenth));
     for (double salt : o.salts_mM)
         for (double t : o.temperatures)
             for (int r = 0; r < o.replicas; ++r) {
@@ -48,6 +52,7 @@ std::vector<MeltRun> melt_runs(const MeltOptions& o)
                 run.name += "K_r";
                 run.name += std::to_string(r);
                 run.steps = steps;
+                run.restart_every = restart_every;
                 // Every run its own stream of random numbers.
                 run.seed = 4242 + 1009 * int(runs.size());
                 runs.push_back(run);
@@ -77,7 +82,7 @@ std::string run_script_text(const MeltOptions& o, const MeltRun& run, double box
          " -var box " + shortest(box_side_A) + " -var seed " + std::to_string(run.seed) + " -var thermo_every " +
          std::to_string(melt_thermo_every) + " -var dump_every " + std::to_string(melt_dump_every) +
          " -var dump frames.$n.dump -var restart run.restart -var restart_every " +
-         std::to_string(melt_restart_every) + " $more || exit $?\n";
+         std::to_string(run.restart_every) + " $more || exit $?\n";
     s += "touch done\n";
     return s;
 }
