@@ -8,14 +8,9 @@
 #include <vector>
 
 #include "melt/melt_analysis.h"
+#include "pipeline/companion.h"
 
 namespace quenlix {
-
-// Statuses of quenlix-melt besides those the set-up's stages end with.
-inline constexpr int melt_exit_input = 1;  // the sequence, parameter file or a condition cannot be used
-inline constexpr int melt_exit_usage = 2;  // bad command line
-inline constexpr int melt_exit_output = 3; // a file of the campaign could not be written
-inline constexpr int melt_exit_run = 4;    // a LAMMPS run failed
 
 inline constexpr double avogadro = 6.02214076e23; // 1/mol
 inline constexpr double melt_time_step_fs = 10;   // fs, the script's default
@@ -41,10 +36,8 @@ struct MeltOptions {
     int model_version = 0;                     // 2007 or 2009
 };
 
-enum class MeltAction { run, help, version, usage_error };
-
 struct MeltCommand {
-    MeltAction action = MeltAction::run;
+    CommandAction action = CommandAction::run;
     MeltOptions options;
     std::string error; // for usage_error: what is wrong, without the program name
 };

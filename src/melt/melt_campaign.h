@@ -10,7 +10,7 @@ namespace quenlix {
 
 // Writes every run that is not complete (its LAMMPS files, set up by
 // quenlix-lammps's own code at its condition, and its job script), then
-// DIR/runs.txt and DIR/melt.sbatch. Fails with melt_exit_output on a file
+// DIR/runs.txt and DIR/melt.sbatch. Fails with exit_write_failed on a file
 // or directory that cannot be written, with the set-up's status on a bad
 // sequence or parameter file.
 void write_campaign(const MeltOptions& options, const std::vector<MeltRun>& runs, double box_side_A,

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,12 +14,6 @@ namespace quenlix {
 
 namespace {
 
-struct OptionSpec {
-    const char* long_name;
-    char short_name;
-    bool takes_value;
-};
-
 const OptionSpec option_specs[] = {
     {"output", 'o', true},        {"param", 0, true},    {"temperature", 't', true}, {"salt", 's', true},
     {"strands", 0, true},         {"time", 0, true},     {"replicas", 0, true},      {"jobs", 0, true},
@@ -28,23 +21,15 @@ const OptionSpec option_specs[] = {
     {"report-concentration", 0, true}, {"help", 'h', false}, {"version", 'V', false},
 };
 
-const OptionSpec* find_option(const std::string& long_name, char short_name)
-{
-    for (const OptionSpec& o : option_specs)
-        if ((short_name == 0 && long_name == o.long_name) || (short_name != 0 && o.short_name == short_name))
-            return &o;
-    return nullptr;
-}
-
 MeltCommand usage_error(std::string message)
 {
     MeltCommand c;
-    c.action = MeltAction::usage_error;
+    c.action = CommandAction::usage_error;
     c.error = std::move(message);
     return c;
 }
 
-std::string shortest(double v)
+std::string six_digits(double v)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%.6g", v);
@@ -68,42 +53,35 @@ bool whole_number(const std::string& text, int& value)
     return true;
 }
 
-// Applies one option with its value; false with `error` set if the value is bad.
-bool apply_option(MeltOptions& o, const std::string& name, const std::string& value, std::string& error)
+// Applies one option with its value; returns "" or what is wrong with the value.
+std::string apply_option(MeltOptions& o, const std::string& name, const std::string& value)
 {
     double number = 0;
     if (name == "temperature" || name == "salt") {
         std::vector<double> values;
-        if (!parse_value_list(value, values, error)) {
-            error = "--" + name + ": " + error;
-            return false;
-        }
+        std::string error;
+        if (!parse_value_list(value, values, error))
+            return "--" + name + ": " + error;
         (name == "temperature" ? o.temperatures : o.salts_mM) = values;
     } else if (name == "output" || name == "param" || name == "lmp") {
-        if (value.empty()) {
-            error = "--" + name + ": empty " + (name == "lmp" ? "command" : "file name");
-            return false;
-        }
+        if (value.empty())
+            return "--" + name + ": empty " + (name == "lmp" ? "command" : "file name");
         (name == "output" ? o.dir : name == "param" ? o.param : o.lmp) = value;
     } else if (name == "strands" || name == "time" || name == "report-concentration") {
-        if (!positive_number(value, number)) {
-            error = "--" + name + ": '" + value + "' is not a number above 0";
-            return false;
-        }
+        if (!positive_number(value, number))
+            return "--" + name + ": '" + value + "' is not a number above 0";
         (name == "strands" ? o.strands_mM : name == "time" ? o.time_ns : o.report_concentration_uM) = number;
     } else if (name == "replicas" || name == "jobs" || name == "ranks") {
         int n = 0;
-        if (!whole_number(value, n)) {
-            error = "--" + name + ": '" + value + "' is not a whole number from 1 up";
-            return false;
-        }
+        if (!whole_number(value, n))
+            return "--" + name + ": '" + value + "' is not a whole number from 1 up";
         (name == "replicas" ? o.replicas : name == "jobs" ? o.jobs : o.ranks) = n;
     } else if (name == "plan") {
         o.plan = true;
     } else if (name == "analyse") {
         o.analyse = true;
     }
-    return true;
+    return "";
 }
 
 // The smallest box the model's pairs allow: twice its 50 Å cut-off and the
@@ -112,50 +90,23 @@ constexpr double smallest_box = 2 * (50 + lammps_skin);
 
 } // namespace
 
-// GNU-style, as the other companions: --name VALUE or --name=VALUE, -x VALUE
-// or -xVALUE, options and operands in any order, "--" ending the options, a
-// repeated option taking its last value.
+// The options as read_command_line reads them; a repeated option takes its
+// last value.
 MeltCommand parse_melt_command_line(int argc, char** argv)
 {
     MeltCommand command;
     MeltOptions& o = command.options;
-    std::vector<std::string> operands;
-    bool options_done = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (options_done || arg.size() < 2 || arg[0] != '-') {
-            operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            options_done = true;
-            continue;
-        }
-        const bool is_long = arg[1] == '-';
-        const std::size_t eq = is_long ? arg.find('=') : std::string::npos;
-        const std::string shown = is_long ? arg.substr(0, eq) : arg.substr(0, 2);
-        const OptionSpec* spec = is_long ? find_option(shown.substr(2), 0) : find_option("", arg[1]);
-        if (spec == nullptr)
-            return usage_error("unknown option '" + shown + "'");
-        std::string value;
-        const bool attached = is_long ? eq != std::string::npos : arg.size() > 2;
-        if (attached) {
-            if (!spec->takes_value)
-                return usage_error("option '" + shown + "' takes no value");
-            value = is_long ? arg.substr(eq + 1) : arg.substr(2);
-        } else if (spec->takes_value) {
-            if (i + 1 >= argc)
-                return usage_error("option '" + shown + "' needs a value");
-            value = argv[++i];
-        }
-        if (std::strcmp(spec->long_name, "help") == 0 || std::strcmp(spec->long_name, "version") == 0) {
-            command.action = spec->long_name[0] == 'h' ? MeltAction::help : MeltAction::version;
-            return command;
-        }
-        std::string error;
-        if (!apply_option(o, spec->long_name, value, error))
-            return usage_error(error);
+    const CommandLine line = read_command_line(
+        argc, argv, option_specs, false,
+        [&](const OptionSpec& spec, const std::string& value, const std::string&) {
+            return apply_option(o, spec.long_name, value);
+        });
+    if (line.action != CommandAction::run) {
+        command.action = line.action;
+        command.error = line.error;
+        return command;
     }
+    const std::vector<std::string>& operands = line.operands;
 
     if (operands.size() > 2)
         return usage_error("too many arguments: '" + operands[2] + "' after SEQFILE and MODEL");
@@ -164,24 +115,22 @@ MeltCommand parse_melt_command_line(int argc, char** argv)
     o.seqfile = operands[0];
     if (o.seqfile.empty())
         return usage_error("empty sequence file name");
-    if (operands[1] == "2007" || operands[1] == "2009")
-        o.model_version = std::stoi(operands[1]);
-    else
-        return usage_error("MODEL must be 2007 or 2009, not '" + operands[1] + "'");
+    if (std::string error = read_model_version(operands[1], o.model_version); !error.empty())
+        return usage_error(error);
     if (o.plan && o.analyse)
         return usage_error("--plan and --analyse exclude each other");
     for (double t : o.temperatures)
         if (!(t > 0) || !std::isfinite(t))
-            return usage_error("--temperature: " + shortest(t) + " K is not above 0 K");
+            return usage_error("--temperature: " + six_digits(t) + " K is not above 0 K");
     for (double s : o.salts_mM)
         if (!(s >= 0) || !std::isfinite(s))
-            return usage_error("--salt: " + shortest(s) + " mM is below 0");
+            return usage_error("--salt: " + six_digits(s) + " mM is below 0");
     const double side = box_side_for_strands(o.strands_mM);
     if (side < smallest_box)
-        return usage_error("--strands: " + shortest(o.strands_mM) + " mM gives a box of " + shortest(side) +
-                           " Å, below " + shortest(smallest_box) +
+        return usage_error("--strands: " + six_digits(o.strands_mM) + " mM gives a box of " + six_digits(side) +
+                           " Å, below " + six_digits(smallest_box) +
                            " Å (twice the cut-off and the neighbour skin); the highest allowed is " +
-                           shortest(strands_for_box_side(smallest_box)) + " mM");
+                           six_digits(strands_for_box_side(smallest_box)) + " mM");
     return command;
 }
 

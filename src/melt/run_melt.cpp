@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,7 +11,6 @@
 #include "builder/sequence_file.h"
 #include "core/exit_status.h"
 #include "core/fail.h"
-#include "core/process.h"
 #include "energy/solution.h"
 #include "melt/melt.h"
 #include "melt/melt_campaign.h"
@@ -35,9 +33,9 @@ void check_conditions(const MeltOptions& o)
 {
     for (double s : o.salts_mM)
         for (double t : o.temperatures)
-            if (solution_fault(solution_of(t, s * 0.001, o.model_version)) != SolutionFault::none)
-                fail(melt_exit_input, "quenlix-melt: refused condition temperature %g K, salt %g mM: it has no "
-                                      "physical constants\n", t, s);
+            if (std::string problem = condition_problem(solution_of(t, s * 0.001, o.model_version)); !problem.empty())
+                fail(exit_refused, "quenlix-melt: refused condition temperature %g K, salt %g mM: %s\n", t, s,
+                     problem.c_str());
 }
 
 int default_jobs(const MeltOptions& o, std::size_t runs)
@@ -61,25 +59,8 @@ std::vector<RunSeries> complete_series(const MeltOptions& o, const std::vector<M
 int melt(int argc, char** argv, const char* version)
 {
     MeltCommand command = parse_melt_command_line(argc, argv);
-    switch (command.action) {
-    case MeltAction::usage_error:
-        std::fprintf(stderr, "quenlix-melt: %s\nTry 'quenlix-melt --help' for more information.\n",
-                     command.error.c_str());
-        return melt_exit_usage;
-    case MeltAction::help:
-    case MeltAction::version:
-        if (command.action == MeltAction::help)
-            std::fputs(melt_help_text().c_str(), stdout);
-        else
-            std::printf("quenlix-melt %s\n", version);
-        if (std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "quenlix-melt: cannot write standard output\n");
-            return melt_exit_output;
-        }
-        return exit_ok;
-    case MeltAction::run:
-        break;
-    }
+    if (command.action != CommandAction::run)
+        return answer_command("quenlix-melt", command.action, command.error, melt_help_text().c_str(), version);
     const MeltOptions& o = command.options;
     check_conditions(o);
     const std::string sequence = read_sequence_record(o.seqfile, "", "quenlix-melt").base;
@@ -104,12 +85,12 @@ int melt(int argc, char** argv, const char* version)
             for (const MeltRun& run : failed)
                 std::fprintf(stderr, "quenlix-melt: run %s failed; see %s/run.out and its log.*.lammps\n",
                              run.name.c_str(), run_directory(o, run).c_str());
-            return melt_exit_run;
+            return exit_run_failed;
         }
     }
     const std::vector<RunSeries> series = complete_series(o, runs);
     if (series.empty())
-        fail(melt_exit_input, "quenlix-melt: no run of the campaign in %s is complete yet\n", o.dir.c_str());
+        fail(exit_refused, "quenlix-melt: no run of the campaign in %s is complete yet\n", o.dir.c_str());
     analyse_campaign(o, system, series);
     return exit_ok;
 }
@@ -118,16 +99,7 @@ int melt(int argc, char** argv, const char* version)
 
 int run_melt(int argc, char** argv, const char* version)
 {
-    prepare_process();
-    try {
-        return melt(argc, argv, version);
-    } catch (const Failure& failure) {
-        std::fputs(failure.message.c_str(), stderr);
-        return failure.status;
-    } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "ERROR: cannot allocate memory for the melting campaign\n");
-        return exit_no_memory;
-    }
+    return run_tool(stderr, "the melting campaign", [&] { return melt(argc, argv, version); });
 }
 
 } // namespace quenlix

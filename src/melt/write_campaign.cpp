@@ -22,7 +22,7 @@ namespace {
 
 void fail_to_write(const std::string& what)
 {
-    fail(melt_exit_output, "quenlix-melt: cannot write %s\n", what.c_str());
+    fail(exit_write_failed, "quenlix-melt: cannot write %s\n", what.c_str());
 }
 
 void make_directory(const std::string& path)
@@ -30,7 +30,7 @@ void make_directory(const std::string& path)
     std::error_code ec;
     std::filesystem::create_directories(path, ec);
     if (ec)
-        fail(melt_exit_output, "quenlix-melt: cannot make the directory %s: %s\n", path.c_str(),
+        fail(exit_write_failed, "quenlix-melt: cannot make the directory %s: %s\n", path.c_str(),
              ec.message().c_str());
 }
 

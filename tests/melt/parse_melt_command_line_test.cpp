@@ -32,7 +32,7 @@ MeltCommand parsed(std::vector<std::string> args)
 TEST(ParseMeltCommandLine, OptionsAndDefaults)
 {
     const MeltCommand plain = parsed({"seq", "2009"});
-    ASSERT_EQ(plain.action, MeltAction::run) << plain.error;
+    ASSERT_EQ(plain.action, CommandAction::run) << plain.error;
     const MeltOptions& d = plain.options;
     EXPECT_EQ(d.dir, "melt");
     EXPECT_EQ(d.temperatures, (std::vector<double>{300, 310, 320, 330, 340, 350, 360}));
@@ -50,7 +50,7 @@ TEST(ParseMeltCommandLine, OptionsAndDefaults)
         parsed({"-o", "camp", "--param=p.param", "-t", "310:330:10", "-s100,500", "--strands", "0.5", "--time=2.5",
                 "--replicas", "3", "--jobs=4", "--ranks", "2", "--lmp", "lmp -sf omp", "--plan",
                 "--report-concentration=50", "dir/s.seq", "2007"});
-    ASSERT_EQ(full.action, MeltAction::run) << full.error;
+    ASSERT_EQ(full.action, CommandAction::run) << full.error;
     const MeltOptions& o = full.options;
     EXPECT_EQ(o.dir, "camp");
     EXPECT_EQ(o.param, "p.param");
@@ -67,8 +67,8 @@ TEST(ParseMeltCommandLine, OptionsAndDefaults)
     EXPECT_EQ(o.seqfile, "dir/s.seq");
     EXPECT_EQ(o.model_version, 2007);
 
-    EXPECT_EQ(parsed({"--help", "--bogus"}).action, MeltAction::help);
-    EXPECT_EQ(parsed({"-V"}).action, MeltAction::version);
+    EXPECT_EQ(parsed({"--help", "--bogus"}).action, CommandAction::help);
+    EXPECT_EQ(parsed({"-V"}).action, CommandAction::version);
     EXPECT_TRUE(parsed({"--analyse", "seq", "2009"}).options.analyse);
 }
 
@@ -104,7 +104,7 @@ TEST(ParseMeltCommandLine, UsageErrors)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
         const MeltCommand cmd = parsed(c.args);
-        EXPECT_EQ(cmd.action, MeltAction::usage_error);
+        EXPECT_EQ(cmd.action, CommandAction::usage_error);
         EXPECT_EQ(cmd.error, c.message);
     }
 }
@@ -128,9 +128,9 @@ TEST(BoxFromConcentration, OneStrandOfEachKindPerBox)
     EXPECT_NEAR(box_side_for_strands(1.0), 118.418, 1e-3);
     // The highest concentration taken gives the smallest box the model allows.
     const double highest = strands_for_box_side(104);
-    EXPECT_EQ(parsed({"--strands", digits(highest * (1 - 1e-9)), "seq", "2009"}).action, MeltAction::run);
+    EXPECT_EQ(parsed({"--strands", digits(highest * (1 - 1e-9)), "seq", "2009"}).action, CommandAction::run);
     EXPECT_EQ(parsed({"--strands", digits(highest * (1 + 1e-6)), "seq", "2009"}).action,
-              MeltAction::usage_error);
+              CommandAction::usage_error);
 }
 
 } // namespace
