@@ -3,7 +3,10 @@
 // then evaluates the energy once, runs Langevin dynamics (in an open or a
 // periodic box, from the built duplex or a restart file) or evaluates every
 // frame of a dump, and prints the nine energy terms in kJ/mol.
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -129,6 +132,44 @@ void put_dump(std::string& out, const std::string& file_base, const std::string&
     out += "label " + done + "\n";
 }
 
+// The torsions as two charmm terms each, the same energy at a fraction of
+// class2's cost (which computes its cross terms even when they are zero):
+// K1 (1 - cos(phi - phi1)) = Ka (1 + cos phi) + Kb (1 + cos(phi - 90)) + K1 - Ka - Kb
+// with Ka = -K1 cos phi1 and Kb = -K1 sin phi1. Each torsion keeps its type
+// for the first term and takes the type N + its own for the second, created
+// here, so that the data file stays as it is. Returns the constant, the sum
+// of K1 - Ka - Kb in list order (kcal/mol), which the printed terms add back.
+double put_charmm_torsions(std::string& out, const LammpsModel& m)
+{
+    const std::size_t n = m.dihedral.size();
+    double shift = 0;
+    std::string second;
+    out += "dihedral_style charmm\n";
+    for (std::size_t t = 0; t < n; ++t) {
+        const LammpsDihedral& d = m.dihedral[t];
+        const double phase = d.phi1 * std::numbers::pi / 180;
+        const double ka = -d.k1 * std::cos(phase), kb = -d.k1 * std::sin(phase);
+        shift += d.k1 - ka - kb;
+        out += "dihedral_coeff " + std::to_string(t + 1) + " " + shortest(ka) + " 1 0 0\n";
+        second += "dihedral_coeff " + std::to_string(n + t + 1) + " " + shortest(kb) + " 1 90 0\n";
+        second += "create_bonds single/dihedral " + std::to_string(n + t + 1) + " " + std::to_string(d.i + 1) + " " +
+                  std::to_string(d.j + 1) + " " + std::to_string(d.k + 1) + " " + std::to_string(d.l + 1) + "\n";
+    }
+    out += second;
+    return shift;
+}
+
+// The most torsions one site takes part in.
+int torsions_per_site(const LammpsModel& m)
+{
+    std::vector<int> count(m.site.size(), 0);
+    int most = 0;
+    for (const LammpsDihedral& d : m.dihedral)
+        for (int s : {d.i, d.j, d.k, d.l})
+            most = std::max(most, ++count[std::size_t(s)]);
+    return most;
+}
+
 } // namespace
 
 std::string lammps_input_text(const LammpsModel& m, const std::string& file_base)
@@ -144,7 +185,8 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
                                    " nm/cut " + cut + " coul/debye " + shortest(m.kappa) + " " + cut +
                                    (solvent ? " morse " + cut : std::string()) + "\n";
     std::string out;
-    out.reserve(8192 + 256 * m.base_pair.size());
+    out.reserve(8192 + 256 * m.base_pair.size() + 160 * m.dihedral.size());
+    double torsion_shift = 0; // kcal/mol, of the charmm torsions
 
     out += "# LAMMPS input: " + m.title + "\n";
     out += "# Run it in the directory of " + data + " and " + pairs + ":\n";
@@ -170,6 +212,8 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "#   perturb       A > 0: displace every site at random by up to A Å per\n";
     out += "#                 coordinate first, then write the evaluated frame\n";
     out += "#   pair_factor   a base pair is formed within this times its built distance\n";
+    out += "#   fast_torsions 1: the torsions as two charmm terms each, the same energy\n";
+    out += "#                 (the thermo lines' E_dihed and PotEng less a constant), faster\n";
     out += "variable steps index 0\n";
     out += "variable dt index 10\n";
     out += "variable damp index 1000\n";
@@ -180,6 +224,7 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "variable box index 0\n";
     out += "variable restart_every index 10000\n";
     out += "variable perturb index 0\n";
+    out += "variable fast_torsions index 0\n";
     out += "variable pair_factor index " + shortest(default_pair_factor) + "\n";
     out += "if \"${box} != 0 && ${box} < " + min_box + "\" then &\n";
     out += "  \"print 'ERROR: box ${box} is below " + min_box +
@@ -196,7 +241,10 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "# Bonded pairs and natives (zero-energy bonds) take no other pair term.\n";
     out += "special_bonds lj 0 1 1 coul 0 1 1\n";
     out += pair_style;
-    out += "read_data " + data + "\n";
+    // The charmm torsions' second terms need room for their types.
+    out += "variable extra_types equal " + std::to_string(m.dihedral.size()) + "*${fast_torsions}\n";
+    out += "variable extra_per_site equal " + std::to_string(torsions_per_site(m)) + "*${fast_torsions}\n";
+    out += "read_data " + data + " extra/dihedral/types ${extra_types} extra/dihedral/per/atom ${extra_per_site}\n";
     out += "if \"${box} > 0\" then &\n";
     out += "  \"change_box all x final -$(v_box/2) $(v_box/2) y final -$(v_box/2) $(v_box/2) z final -$(v_box/2) $(v_box/2) units box\"\n";
     out += "\n";
@@ -207,6 +255,11 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
         out += "dihedral_coeff * at 0 0 0 0 0 0 0 0\n";
         out += "dihedral_coeff * aat 0 0 0\n";
         out += "dihedral_coeff * bb13 0 0 0\n";
+        out += "if \"${fast_torsions} > 0\" then \"jump SELF charmm_torsions\"\n";
+        out += "jump SELF torsions_set\n";
+        out += "label charmm_torsions\n";
+        torsion_shift = put_charmm_torsions(out, m);
+        out += "label torsions_set\n";
         out += "\n";
     }
     out += "jump SELF styles\n";
@@ -248,6 +301,11 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "print \"Thermo columns: Temp K; PotEng to c_" + std::string(solvent ? "solvent" : "elec") +
            " kcal/mol; v_paired native base pairs formed; v_separation A between the strands' centres of mass\"\n";
     out += "\n";
+    // The torsion term and the total as formulas, the charmm torsions' constant added back.
+    const std::string shift = shortest(torsion_shift);
+    out += "if \"${fast_torsions} > 0\" then \"variable e_torsion equal 4.184*(edihed+" + shift +
+           ")\" \"variable e_total equal 4.184*(pe+" + shift + ")\" &\n";
+    out += "  else \"variable e_torsion equal 4.184*edihed\" \"variable e_total equal 4.184*pe\"\n";
     out += "if \"${box} > 0\" then \"variable coords string 'xu yu zu'\" else \"variable coords string 'x y z'\"\n";
     out += "if \"$(is_defined(variable,rerun))\" then \"jump SELF frames\"\n";
     out += "if \"${perturb} > 0\" then \"displace_atoms all random ${perturb} ${perturb} ${perturb} ${seed} units box\"\n";
@@ -300,13 +358,13 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "label frames\n";
     out += "variable t_bond equal 4.184*ebond\n";
     out += "variable t_bend equal 4.184*eangle\n";
-    out += "variable t_torsion equal 4.184*edihed\n";
+    out += "variable t_torsion equal v_e_torsion\n";
     out += "variable t_stacking equal 4.184*c_stacking\n";
     out += "variable t_pairing equal 4.184*c_pairing\n";
     out += "variable t_exvol equal 4.184*c_exvol\n";
     out += "variable t_elec equal 4.184*c_elec\n";
     out += solvent ? "variable t_solvent equal 4.184*c_solvent\n" : "variable t_solvent equal 0\n";
-    out += "variable t_total equal 4.184*pe\n";
+    out += "variable t_total equal v_e_total\n";
     out += "fix frame_terms all print 1 \"frame $(step) e_bond $(v_t_bond:%.12f) e_bend $(v_t_bend:%.12f) "
            "e_torsion $(v_t_torsion:%.12f) e_stacking $(v_t_stacking:%.12f) e_base_pairing $(v_t_pairing:%.12f) "
            "e_excluded_volume $(v_t_exvol:%.12f) e_electrostatic $(v_t_elec:%.12f) e_solvent $(v_t_solvent:%.12f) "
@@ -317,13 +375,13 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "label energies\n";
     out += "print \"e_bond $(4.184*ebond:%.12f)\"\n";
     out += "print \"e_bend $(4.184*eangle:%.12f)\"\n";
-    out += "print \"e_torsion $(4.184*edihed:%.12f)\"\n";
+    out += "print \"e_torsion $(v_e_torsion:%.12f)\"\n";
     out += "print \"e_stacking $(4.184*c_stacking:%.12f)\"\n";
     out += "print \"e_base_pairing $(4.184*c_pairing:%.12f)\"\n";
     out += "print \"e_excluded_volume $(4.184*c_exvol:%.12f)\"\n";
     out += "print \"e_electrostatic $(4.184*c_elec:%.12f)\"\n";
     out += solvent ? "print \"e_solvent $(4.184*c_solvent:%.12f)\"\n" : "print \"e_solvent 0.000000000000\"\n";
-    out += "print \"e_total $(4.184*pe:%.12f)\"\n";
+    out += "print \"e_total $(v_e_total:%.12f)\"\n";
     return out;
 }
 

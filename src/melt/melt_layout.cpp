@@ -81,7 +81,7 @@ std::string run_script_text(const MeltOptions& o, const MeltRun& run, double box
     s += lmp + " -in run.lammps.in -log log.$n.lammps -screen none -nocite -var steps " + std::to_string(run.steps) +
          " -var box " + shortest(box_side_A) + " -var seed " + std::to_string(run.seed) + " -var thermo_every " +
          std::to_string(melt_thermo_every) + " -var dump_every " + std::to_string(melt_dump_every) +
-         " -var dump frames.$n.dump -var restart run.restart -var restart_every " +
+         " -var fast_torsions 1 -var dump frames.$n.dump -var restart run.restart -var restart_every " +
          std::to_string(run.restart_every) + " $more || exit $?\n";
     s += "touch done\n";
     return s;

@@ -16,7 +16,8 @@ model's, term by term.
 - dynamics: 2 000 Langevin steps of a 100-bp duplex on 1 and 2 ranks: no
   atom lost, mean temperature of the second half within 15 K of T, and the
   same energy of the built duplex on both rank counts;
-- variables: a periodic box (and the refusal of one below 104 Å), whose
+- variables: the torsions as charmm terms (fast_torsions) against the sweep
+  on displaced frames; a periodic box (and the refusal of one below 104 Å), whose
   dumped frames give quenlix-sweep the paired count and strand separation of
   the thermo lines; a second run's trajectory beside the first's, not over
   it; a run resumed from its restart file with the energy it wrote; the
@@ -277,6 +278,22 @@ def check_perturbed(tools, work):
             check(name, body)
 
 
+def check_fast_torsions(tools, work):
+    """The torsions as two charmm terms each: the same nine terms as the
+    sweep's at displaced frames, both models."""
+    for model in (2007, 2009):
+        for amplitude in PERTURB_AMPLITUDES:
+            case = Case(tools, work, "fast-%d-%g" % (model, amplitude), sequence(30, 11 + model))
+
+            def body(case=case, model=model, amplitude=amplitude):
+                case.write_lammps(300, 100, model)
+                got, _ = case.lammps_energy(None, ("perturb", amplitude), ("seed", 4711), ("fast_torsions", 1))
+                want = case.sweep_row(300, 100, model, "--coordinates", "run.lammps.dump")
+                worst = compare(got, want, 1e-9, 1e-8, "sweep")
+                return "max relative deviation %.1e" % worst
+            check("fast torsions, perturbed by up to %g Å, 30 bp, model %d" % (amplitude, model), body)
+
+
 def thermo_table(text):
     """Rows of the thermo output of the dynamics run, as dicts of numbers."""
     rows, header = [], None
@@ -415,7 +432,8 @@ def check_variables(tools, work):
 
     def box():
         _, out = case.lammps_energy(None, ("box", BOX_SIDE), ("steps", 4000), ("every", 500), ("seed", 3),
-                                    ("dump", "box.dump"), ("restart", "box.restart"), ("restart_every", 2000))
+                                    ("dump", "box.dump"), ("restart", "box.restart"), ("restart_every", 2000),
+                                    ("fast_torsions", 1))
         rows = {int(r["Step"]): r for r in thermo_table(out) if "v_paired" in r}
         frames = dump_frames(os.path.join(case.dir, "box.dump"))
         if len(frames) != 9 or any(f[1] != ["pp", "pp", "pp"] or f[2] != [BOX_SIDE] * 3 for f in frames):
@@ -438,12 +456,13 @@ def check_variables(tools, work):
         if "box_out" not in state:
             raise Failed("the box run failed")
         written = printed_terms(state["box_out"])
-        _, out = case.lammps_energy(None, ("continue", "box.restart"), ("steps", 4000), ("dump_every", 0))
+        _, out = case.lammps_energy(None, ("continue", "box.restart"), ("steps", 4000), ("dump_every", 0),
+                                    ("fast_torsions", 1))
         again = printed_terms(out)
         if again != written:
             raise Failed("resumed at step 4000: %s, written %s" % (again, written))
         _, out = case.lammps_energy(None, ("continue", "box.restart"), ("steps", 5000), ("every", 500),
-                                    ("dump", "more.dump"))
+                                    ("dump", "more.dump"), ("fast_torsions", 1))
         rows = [r for r in thermo_table(out) if "v_paired" in r]
         first = rows[0]
         last_written = [r for r in thermo_table(state["box_out"]) if "v_paired" in r][-1]
@@ -466,7 +485,7 @@ def check_variables(tools, work):
     def rerun_terms():
         if "box_sweep" not in state:
             raise Failed("the box run failed")
-        _, out = case.lammps_energy(None, ("rerun", "box.dump"), ("box", BOX_SIDE))
+        _, out = case.lammps_energy(None, ("rerun", "box.dump"), ("box", BOX_SIDE), ("fast_torsions", 1))
         frames = rerun_frames(out)
         steps = [f[0] for f in dump_frames(os.path.join(case.dir, "box.dump"))]
         if sorted(frames) != steps:
@@ -486,7 +505,7 @@ def check_variables(tools, work):
     def temperature():
         long_case.write_lammps(DYNAMICS_TEMPERATURE, 100, 2009)
         _, out = long_case.lammps_energy(None, ("steps", TEMPERATURE_STEPS), ("thermo_every", 100),
-                                         ("dump_every", TEMPERATURE_STEPS // 10), ("seed", 11))
+                                         ("dump_every", TEMPERATURE_STEPS // 10), ("seed", 11), ("fast_torsions", 1))
         temps = [r["Temp"] for r in thermo_table(out) if "Temp" in r and r["Step"] > 0]
         mean = sum(temps) / len(temps)
         if abs(mean / DYNAMICS_TEMPERATURE - 1) > TEMPERATURE_TOLERANCE:
@@ -525,6 +544,7 @@ def main():
         if "dynamics" in only:
             check_dynamics(tools, work)
         if "variables" in only:
+            check_fast_torsions(tools, work)
             check_variables(tools, work)
     finally:
         if args.keep:

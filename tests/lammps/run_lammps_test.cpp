@@ -44,7 +44,7 @@ TEST_F(LammpsFixture, WritesTheThreeFilesAndListsThem)
     EXPECT_EQ(data.rfind("LAMMPS data file: coarse-grain DNA duplex of seq, 12 bp, model 2009, 300 K, 100 mM Na+ "
                          "(quenlix-lammps ", 0), 0u);
     EXPECT_EQ(header_count(parse_data_file(data), "atoms"), 70);
-    EXPECT_NE(read_file(dir.file("seq.lammps.in")).find("read_data seq.lammps.data\n"), std::string::npos);
+    EXPECT_NE(read_file(dir.file("seq.lammps.in")).find("read_data seq.lammps.data "), std::string::npos);
     EXPECT_NE(read_file(dir.file("seq.lammps.pairs")).find(" lj126 "), std::string::npos);
     for (const char* quenlix_file : {"seq.crd", "seq.psf", "seq.pdb", "seq.allatom.pdb"})
         EXPECT_FALSE(file_exists(dir.file(quenlix_file))) << quenlix_file;
@@ -61,7 +61,7 @@ TEST_F(LammpsFixture, BaseInAnotherDirectoryWithItsParameterFile)
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "../out/run1.lammps.data\n../out/run1.lammps.pairs\n../out/run1.lammps.in\n");
     const std::string script = read_file(dir.file("out/run1.lammps.in"));
-    EXPECT_NE(script.find("read_data run1.lammps.data\n"), std::string::npos);
+    EXPECT_NE(script.find("read_data run1.lammps.data "), std::string::npos);
     EXPECT_NE(script.find(" list run1.lammps.pairs "), std::string::npos);
     EXPECT_NE(script.find("variable dumpfile string run1.lammps.dump\n"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(dir.file("work")));

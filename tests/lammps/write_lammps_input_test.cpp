@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,8 @@ TEST(WriteLammpsInput, FilesByBaseNameAndStylesByModel)
         ScratchDir dir;
         const LammpsModel m = built_model(dir, model);
         const std::string text = lammps_input_text(m, "dup.seq");
-        EXPECT_EQ(one_line(text, "read_data"), "read_data dup.seq.lammps.data");
+        EXPECT_EQ(one_line(text, "read_data"), "read_data dup.seq.lammps.data extra/dihedral/types ${extra_types} "
+                                               "extra/dihedral/per/atom ${extra_per_site}");
         // Set before the data file is read, and again after a restart is.
         const std::vector<std::string> pair_styles = lines_starting(text, "pair_style");
         ASSERT_EQ(pair_styles.size(), 2u);
@@ -60,7 +62,8 @@ TEST(WriteLammpsInput, FilesByBaseNameAndStylesByModel)
         EXPECT_EQ(lines_starting(text, "compute solvent").size(), model == 2009 ? 1u : 0u);
         EXPECT_EQ(one_line(text, "special_bonds"), "special_bonds lj 0 1 1 coul 0 1 1");
         EXPECT_EQ(one_line(text, "bond_style"), "bond_style hybrid class2 zero");
-        EXPECT_EQ(one_line(text, "dihedral_style"), "dihedral_style class2");
+        EXPECT_EQ(lines_starting(text, "dihedral_style"),
+                  (std::vector<std::string>{"dihedral_style class2", "dihedral_style charmm"}));
         EXPECT_EQ(lines_starting(text, "dihedral_coeff *").size(), 5u);
         EXPECT_TRUE(same_bits(read_double(words_of(one_line(text, "dielectric"))[1]), m.dielectric));
         EXPECT_EQ(one_line(text, "dump frames all custom ${dump_every}"),
@@ -126,13 +129,13 @@ TEST(WriteLammpsInput, PrintsTheNineTermsInKilojoules)
     const std::vector<std::string> want = {
         "print \"e_bond $(4.184*ebond:%.12f)\"",
         "print \"e_bend $(4.184*eangle:%.12f)\"",
-        "print \"e_torsion $(4.184*edihed:%.12f)\"",
+        "print \"e_torsion $(v_e_torsion:%.12f)\"",
         "print \"e_stacking $(4.184*c_stacking:%.12f)\"",
         "print \"e_base_pairing $(4.184*c_pairing:%.12f)\"",
         "print \"e_excluded_volume $(4.184*c_exvol:%.12f)\"",
         "print \"e_electrostatic $(4.184*c_elec:%.12f)\"",
         "print \"e_solvent 0.000000000000\"",
-        "print \"e_total $(4.184*pe:%.12f)\"",
+        "print \"e_total $(v_e_total:%.12f)\"",
     };
     EXPECT_EQ(printed, want); // the small model has no solvent pair
     for (const char* thermo : {"c_stacking", "c_pairing", "c_exvol", "c_elec", "ebond", "eangle", "edihed", "pe"})
@@ -189,6 +192,48 @@ TEST(WriteLammpsInput, OrderParametersAndTheSmallestBox)
     EXPECT_NE(one_line(text, "thermo_style").find(" v_paired v_separation"), std::string::npos);
     EXPECT_EQ(lammps_min_box(m), 104.0);
     EXPECT_EQ(one_line(text, "if \"${box} != 0 && ${box} < 104\""), "if \"${box} != 0 && ${box} < 104\" then &");
+}
+
+// Each torsion's two charmm terms and the constant the printed terms add back
+// give its class2 energy K1 (1 - cos(phi - phi1)) at every angle; the second
+// term is a dihedral of the torsion's own four sites.
+TEST(WriteLammpsInput, CharmmTorsionsGiveTheClass2Energy)
+{
+    ScratchDir dir;
+    const LammpsModel m = built_model(dir, 2009);
+    const std::string text = lammps_input_text(m, "b");
+    const std::size_t n = m.dihedral.size();
+    ASSERT_GT(n, 0u);
+    std::vector<double> ka(n), kb(n);
+    for (const std::string& line : lines_starting(text, "dihedral_coeff ")) {
+        const std::vector<std::string> w = words_of(line);
+        if (w[1] == "*")
+            continue;
+        ASSERT_EQ(w.size(), 6u) << line;
+        const std::size_t type = std::stoul(w[1]);
+        ASSERT_TRUE(type >= 1 && type <= 2 * n) << line;
+        EXPECT_EQ(w[3] + " " + w[4] + " " + w[5], type <= n ? "1 0 0" : "1 90 0") << line;
+        (type <= n ? ka[type - 1] : kb[type - n - 1]) = read_double(w[2]);
+    }
+    const std::vector<std::string> created = lines_starting(text, "create_bonds single/dihedral ");
+    ASSERT_EQ(created.size(), n);
+    double shift = 0;
+    for (std::size_t t = 0; t < n; ++t) {
+        const LammpsDihedral& d = m.dihedral[t];
+        EXPECT_EQ(created[t], "create_bonds single/dihedral " + std::to_string(n + t + 1) + " " +
+                                  std::to_string(d.i + 1) + " " + std::to_string(d.j + 1) + " " +
+                                  std::to_string(d.k + 1) + " " + std::to_string(d.l + 1));
+        shift += d.k1 - ka[t] - kb[t];
+        for (double phi : {-180.0, -97.5, 0.0, 33.0, 90.0, 179.0}) {
+            const double r = phi * M_PI / 180, r1 = d.phi1 * M_PI / 180;
+            const double class2 = d.k1 * (1 - std::cos(r - r1));
+            const double charmm = ka[t] * (1 + std::cos(r)) + kb[t] * (1 + std::cos(r - M_PI / 2));
+            EXPECT_NEAR(charmm + (d.k1 - ka[t] - kb[t]), class2, 1e-12 * (1 + std::abs(d.k1))) << t << " " << phi;
+        }
+    }
+    const std::string printed = one_line(text, "if \"${fast_torsions} > 0\" then \"variable e_torsion");
+    const std::string written = printed.substr(printed.find("(edihed+") + 8);
+    EXPECT_NEAR(read_double(written.substr(0, written.find(')'))), shift, 1e-9 * std::abs(shift));
 }
 
 TEST(WriteLammpsInput, NoDihedralCoefficientsWithoutDihedrals)
