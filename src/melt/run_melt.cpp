@@ -1,6 +1,14 @@
 // run_melt: the quenlix-melt driver, from the command line to the runs and
 // their analysis.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+#include <utility>
 
 #include <algorithm>
 #include <cstdio>
@@ -36,6 +44,39 @@ void check_conditions(const MeltOptions& o)
             if (std::string problem = condition_problem(solution_of(t, s * 0.001, o.model_version)); !problem.empty())
                 fail(exit_refused, "quenlix-melt: refused condition temperature %g K, salt %g mM: %s\n", t, s,
                      problem.c_str());
+}
+
+// One tool at a time writes and runs a campaign: a second one would start
+// the same runs beside the first's. The lock is DIR/melt.lock's, held while
+// the file is open (and let go by the system when the tool ends, however).
+struct CampaignLock {
+    int fd = -1;
+    CampaignLock() = default;
+    CampaignLock(const CampaignLock&) = delete;
+    CampaignLock& operator=(const CampaignLock&) = delete;
+    CampaignLock(CampaignLock&& other) noexcept : fd(std::exchange(other.fd, -1)) {}
+    ~CampaignLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+CampaignLock lock_campaign(const std::string& dir)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+        fail(exit_write_failed, "quenlix-melt: cannot make the directory %s: %s\n", dir.c_str(), ec.message().c_str());
+    CampaignLock lock;
+    const std::string path = dir + "/melt.lock";
+    lock.fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock.fd < 0)
+        fail(exit_write_failed, "quenlix-melt: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+        fail(exit_refused, "quenlix-melt: %s is in use by another quenlix-melt (%s is locked)\n", dir.c_str(),
+             path.c_str());
+    return lock;
 }
 
 int default_jobs(const MeltOptions& o, std::size_t runs)
@@ -74,6 +115,7 @@ int melt(int argc, char** argv, const char* version)
     system.report_concentration_uM = o.report_concentration_uM;
 
     if (!o.analyse) {
+        const CampaignLock lock = lock_campaign(o.dir);
         write_campaign(o, runs, side, version);
         if (o.plan) {
             std::printf("%zu runs in %s/runs: sh %s/runs/NAME/run.sh runs one, sbatch %s/melt.sbatch all\n",

@@ -2,7 +2,10 @@
 // campaign, a campaign whose runs are killed and resumed, the plan's scripts
 // run as written, the analysis of a half-finished directory, and the
 // statuses of bad input, unwritable output and failed runs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -152,6 +155,23 @@ TEST_F(MeltFixture, PlanScriptsRunAsWrittenAndAnalyseTakesTheCompleteRuns)
     EXPECT_EQ(lines("fake-lmp.calls").size(), 2u);
 }
 
+// A campaign another quenlix-melt is running is refused, and runs nothing.
+TEST_F(MeltFixture, OneToolAtATimeRunsACampaign)
+{
+    fs::create_directory(dir.file("c"));
+    const int fd = ::open(dir.file("c/melt.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+    CommandResult r = melt(campaign);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "quenlix-melt: c is in use by another quenlix-melt (c/melt.lock is locked)\n");
+    EXPECT_FALSE(file_exists(dir.file("fake-lmp.calls")));
+    EXPECT_FALSE(file_exists(dir.file("c/runs.txt")));
+    ::close(fd);
+    r = melt(campaign);
+    EXPECT_EQ(r.status, 0) << r.err;
+}
+
 TEST_F(MeltFixture, StatusesOfBadInputAndOutput)
 {
     write_file(dir.file("a-file"), "");
@@ -162,7 +182,7 @@ TEST_F(MeltFixture, StatusesOfBadInputAndOutput)
     } cases[] = {
         {{"-o", "c", "missing.seq", "2009"}, 1, "The file missing.seq does not exist or cannot be opened."},
         {{"-o", "c", "--param", "missing.param", "s6.seq", "2009"}, 1, ""},
-        {{"-o", "a-file/c", "--time", "0.01", "s6.seq", "2009"}, 3, "quenlix-melt: cannot make the directory a-file/c/runs"},
+        {{"-o", "a-file/c", "--time", "0.01", "s6.seq", "2009"}, 3, "quenlix-melt: cannot make the directory a-file/c:"},
         {{"-o", "c", "--strands", "1.5", "s6.seq", "2009"}, 2, "quenlix-melt: --strands: 1.5 mM gives a box of"},
         {{"s6.seq"}, 2, "quenlix-melt: expected SEQFILE and MODEL\nTry 'quenlix-melt --help'"},
     };
