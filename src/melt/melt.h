@@ -20,7 +20,7 @@ inline constexpr int melt_restart_every = 100000; // steps between restart files
 
 struct MeltOptions {
     std::string dir = "melt";                  // where the runs and results go
-    std::string param = "coarse_grain.param";  // parameter file, relative to the working directory
+    std::string param;                         // --param FILE; empty: coarse_grain.param here, or the installed one
     std::vector<double> temperatures{300, 310, 320, 330, 340, 350, 360}; // K
     std::vector<double> salts_mM{100};         // mM
     double strands_mM = 1;                     // each strand's concentration in the box, mM

@@ -22,6 +22,7 @@
 #include "energy/solution.h"
 #include "melt/melt.h"
 #include "melt/melt_campaign.h"
+#include "pipeline/pipeline.h"
 
 namespace quenlix {
 
@@ -116,7 +117,10 @@ int melt(int argc, char** argv, const char* version)
 
     if (!o.analyse) {
         const CampaignLock lock = lock_campaign(o.dir);
-        write_campaign(o, runs, side, version);
+        // Found once, as the companions find it, for every run's files.
+        MeltOptions found = o;
+        found.param = companion_parameter_file("quenlix-melt", o.param);
+        write_campaign(found, runs, side, version);
         if (o.plan) {
             std::printf("%zu runs in %s/runs: sh %s/runs/NAME/run.sh runs one, sbatch %s/melt.sbatch all\n",
                         runs.size(), o.dir.c_str(), o.dir.c_str(), o.dir.c_str());
