@@ -72,7 +72,6 @@ set(QUENLIX_CORE_SOURCES
   src/melt/count_events.cpp
   src/melt/two_state.cpp
   src/melt/write_melt_results.cpp
-  src/pipeline/companion.cpp
   src/melt/analyse_campaign.cpp
   src/melt/melt_layout.cpp
   src/melt/parse_melt_command_line.cpp
@@ -80,6 +79,7 @@ set(QUENLIX_CORE_SOURCES
   src/melt/run_campaign.cpp
   src/melt/run_melt.cpp
   src/melt/write_campaign.cpp
+  src/pipeline/companion.cpp
   src/pipeline/parameter_hint.cpp
   src/pipeline/run_sequence.cpp
   src/pipeline/unit_warnings.cpp

@@ -1,13 +1,13 @@
-// analyse_campaign: where the series of the complete runs meet the analysis.
-// They are written as DIR/series.csv, one line a frame, for any tool to read.
+// analyse_campaign: the series of the complete runs, written as
+// DIR/series.csv for any tool to read, then the melting analysis of them:
+// melt.csv, tm.csv, their JSON and melt.png.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/fail.h"
 #include "files/number_format.h"
-#include "lammps/lammps.h"
 #include "melt/melt.h"
+#include "melt/melt_analysis.h"
 #include "melt/melt_campaign.h"
 
 namespace quenlix {
@@ -24,10 +24,10 @@ void analyse_campaign(const MeltOptions& o, const MeltSystem& system, const std:
                     shortest(run.time_ns[k]) + "," + std::to_string(run.paired_count[k]) + "," +
                     shortest(run.strand_separation[k]) + "\n";
     write_whole_file(o.dir + "/series.csv", text);
-    // The melting analysis of the series (bound fraction, events, the
-    // two-state fit, Tm) is called from here.
     std::fprintf(stderr, "quenlix-melt: %zu complete runs, %zu frames of a %d-bp duplex in a %.1f-A box: %s/series.csv\n",
                  series.size(), frames, system.n_base_pairs, system.box_side_A, o.dir.c_str());
+    const MeltAnalysisOptions options;
+    write_melt_results(o.dir, analyse_melt(system, series, options), options);
 }
 
 } // namespace quenlix

@@ -100,7 +100,7 @@ TEST(WriteSweepCsv, NotANumberHasOneSpelling)
     row.energy.e_base_pairing = -inf;
     std::string out;
     append_csv_row(out, row, false);
-    EXPECT_EQ(out, "0,0,0,0,0,0,nan,nan,nan,inf,-inf,0,0,0,0\n");
+    EXPECT_EQ(out, "0,0,0,0,0,0,nan,nan,nan,inf,-inf,0,0,0,0,0,0,0\n");
 }
 
 } // namespace
