@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # quenlix-melt end to end in LAMMPS on a tiny campaign (a 6-bp duplex, two
-# temperatures, 300 ps a run): the files and their columns, a run killed and
-# resumed from its restart file, the plan's job scripts run as written, and
-# the analysis of a half-finished directory. Installs LAMMPS from Debian
+# temperatures, 300 ps a run): the files and their columns (the series and
+# the analysis' tables), a run killed and resumed from its restart file, the
+# plan's job scripts run as written, and the analysis of a half-finished
+# directory. Installs LAMMPS from Debian
 # when it is missing; any failed check makes the script exit non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,7 +49,21 @@ for r in rows:
 assert [float(r["time_ns"]) for r in rows[:31]] == [round(0.01 * k, 2) for k in range(31)], rows[:31]
 assert int(rows[0]["paired_count"]) == 6, rows[0]
 PY
-ok "a campaign of two 300-ps runs: done, periodic frames, 62 rows in series.csv"
+for f in melt.csv tm.csv melt.json tm.json; do [ -s "tiny/$f" ] || fail "tiny/$f not written"; done
+/usr/bin/python3 - tiny <<'PY' || fail "the analysis' files"
+import csv, json, sys
+d = sys.argv[1]
+melt = list(csv.DictReader(open(d + "/melt.csv")))
+need = {"salt_mM", "temperature_K", "replicas", "time_ns", "bound_fraction", "bound_fraction_error",
+        "paired_fraction", "associations", "dissociations"}
+assert need <= set(melt[0]), melt[0].keys()
+assert [float(r["temperature_K"]) for r in melt] == [300, 360], melt
+tm = list(csv.DictReader(open(d + "/tm.csv")))
+assert {"salt_mM", "tm_box_K", "tm_K", "tm_error_K", "dH_kJ_per_mol", "dS_J_per_mol_K",
+        "concentration_uM"} <= set(tm[0]), tm[0].keys()
+json.load(open(d + "/melt.json")); json.load(open(d + "/tm.json"))
+PY
+ok "a campaign of two 300-ps runs: done, periodic frames, 62 rows in series.csv, melt.csv and tm.csv"
 
 # The same command again runs nothing.
 before=$(cat tiny/runs/*/log.*.lammps | md5sum)
@@ -89,4 +104,5 @@ sh planned/runs/s100mM_t300K_r0/run.sh || fail "a job script as written"
   [ ! -f planned/runs/s100mM_t320K_r0/done ] || fail "the planned runs done"
 "$melt" -o planned -t 300,320,340 --time 0.1 --analyse s6.seq 2009 || fail "--analyse"
 [ "$(rows planned/series.csv)" -eq 22 ] || fail "--analyse: $(rows planned/series.csv) rows, not 2 x 11"
+[ "$(tail -n +2 planned/melt.csv | wc -l)" -eq 2 ] || fail "--analyse: melt.csv holds $(tail -n +2 planned/melt.csv | wc -l) conditions, not 2"
 ok "--plan's scripts run as written; --analyse on the 2 of 3 runs complete"
