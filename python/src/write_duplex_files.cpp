@@ -104,6 +104,10 @@ std::vector<std::string> write_lammps(const DuplexModel& duplex, const std::stri
     const SweepRow condition = duplex_conditions(duplex, {temperature}, {salt_mM}).front();
     LammpsModel model =
         map_to_lammps(run.params, run.sys, run.contacts, run.settings.model_version, condition.solution);
+    // The base pairs of the thermo lines' order parameters, as quenlix-lammps gives them.
+    const OrderReference& order = duplex.order;
+    for (std::size_t k = 0; k < order.base_first.size(); ++k)
+        model.base_pair.push_back({order.base_first[k], order.base_partner[k], order.built_distance[k]});
     // One line for the head of each file: control characters of the file
     // name shown as '?'.
     std::string of = duplex.label.empty() ? std::string("a sequence given as text") : duplex.label;
