@@ -152,6 +152,18 @@ std::string read_model_version(const std::string& text, int& version)
     return "";
 }
 
+std::string read_seqfile_and_model(const std::vector<std::string>& operands, std::string& seqfile, int& version)
+{
+    if (operands.size() > 2)
+        return "too many arguments: '" + operands[2] + "' after SEQFILE and MODEL";
+    if (operands.size() < 2)
+        return "expected SEQFILE and MODEL";
+    seqfile = operands[0];
+    if (seqfile.empty())
+        return "empty sequence file name";
+    return read_model_version(operands[1], version);
+}
+
 std::string condition_problem(const Solution& s)
 {
     switch (solution_fault(s)) {

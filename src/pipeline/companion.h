@@ -60,6 +60,11 @@ int cannot_write(const char* tool, const std::string& what);
 // what is wrong.
 std::string read_model_version(const std::string& text, int& version);
 
+// The operands SEQFILE MODEL of the sweep and the melting tool into
+// `seqfile` and `version`: "" when both are there and usable, else what is
+// wrong.
+std::string read_seqfile_and_model(const std::vector<std::string>& operands, std::string& seqfile, int& version);
+
 // Why quenlix would refuse the condition on its command line, or "" if the
 // condition has physical constants.
 std::string condition_problem(const Solution& solution);

@@ -87,16 +87,7 @@ SweepCommand parse_sweep_command_line(int argc, char** argv)
         command.error = line.error;
         return command;
     }
-    const std::vector<std::string>& operands = line.operands;
-
-    if (operands.size() > 2)
-        return usage_error("too many arguments: '" + operands[2] + "' after SEQFILE and MODEL");
-    if (operands.size() < 2)
-        return usage_error("expected SEQFILE and MODEL");
-    o.seqfile = operands[0];
-    if (o.seqfile.empty())
-        return usage_error("empty sequence file name");
-    if (std::string error = read_model_version(operands[1], o.model_version); !error.empty())
+    if (std::string error = read_seqfile_and_model(line.operands, o.seqfile, o.model_version); !error.empty())
         return usage_error(error);
     if (format_given && o.coordinates.empty())
         return usage_error("--coordinates-format without --coordinates");
