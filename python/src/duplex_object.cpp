@@ -158,6 +158,18 @@ py::dict energies(const Duplex& d, const py::object& frames, const py::object& t
             column.mutable_data()[r] = rows[r].energy.*term.field;
         out[term.name] = column;
     }
+    // The frames' order parameters, as the sweep's last columns.
+    py::array_t<double> fraction = array_of<double>(rows.size());
+    py::array_t<long long> count = array_of<long long>(rows.size());
+    py::array_t<double> separation = array_of<double>(rows.size());
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        fraction.mutable_data()[r] = rows[r].order.paired_fraction;
+        count.mutable_data()[r] = rows[r].order.paired_count;
+        separation.mutable_data()[r] = rows[r].order.strand_separation;
+    }
+    out["paired_fraction"] = fraction;
+    out["paired_count"] = count;
+    out["strand_separation"] = separation;
     return out;
 }
 

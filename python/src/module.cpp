@@ -246,7 +246,9 @@ Returns a dict of numpy arrays, one entry per row: frame after frame
 (numbered from 1), and for each the conditions, temperatures outer and
 salts inner.  The columns are those of quenlix-sweep --coordinates:
 frame, temperature, salt_mM, salt_molar, kT, dielectric, debye_length,
-then the nine terms (kJ/mol) as energy() gives them.  Frames are
+then the nine terms (kJ/mol) as energy() gives them, then the frame's
+paired_fraction, paired_count and strand_separation (Angstrom) as
+order_parameters() gives them (pair factor 1.2, no box).  Frames are
 evaluated side by side on the toolkit's threads (QUENLIX_THREADS bounds
 them) while other Python threads run; the numbers are those of one
 thread.)")

@@ -79,7 +79,8 @@ void set_up_duplex(DuplexModel& duplex, Sequence sequence, int model_version, co
 NativeState native_state(const DuplexModel& duplex)
 {
     const RunState& run = duplex.run;
-    return NativeState{run.sys, run.contacts, run.settings.model_version, run.settings.capacities, duplex.shape};
+    return NativeState{run.sys, run.contacts, run.settings.model_version, run.settings.capacities, duplex.shape,
+                       duplex.order};
 }
 
 } // namespace quenlix

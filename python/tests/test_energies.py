@@ -15,7 +15,8 @@ from conftest import BUILD, PARAM, bases, displaced, sweep_table
 
 TERMS = ["e_bond", "e_bend", "e_torsion", "e_stacking", "e_base_pairing", "e_excluded_volume",
          "e_electrostatic", "e_solvent", "e_total"]
-COLUMNS = ["frame", "temperature", "salt_mM", "salt_molar", "kT", "dielectric", "debye_length"] + TERMS
+COLUMNS = ["frame", "temperature", "salt_mM", "salt_molar", "kT", "dielectric", "debye_length"] + TERMS + [
+    "paired_fraction", "paired_count", "strand_separation"]
 
 # (base pairs, model, displacement in Å, frames)
 CASES = [

@@ -231,6 +231,7 @@ def test_the_table_is_a_pandas_frame_when_pandas_is_there(system, monkeypatch):
     assert evaluate(universe(system), system[1]) == "a frame"
     assert list(made[0]) == ["frame", "temperature", "salt_mM", "salt_molar", "kT", "dielectric", "debye_length",
                              "e_bond", "e_bend", "e_torsion", "e_stacking", "e_base_pairing", "e_excluded_volume",
-                             "e_electrostatic", "e_solvent", "e_total"]
+                             "e_electrostatic", "e_solvent", "e_total", "paired_fraction", "paired_count",
+                             "strand_separation"]
     monkeypatch.setitem(sys.modules, "pandas", None)
     assert isinstance(evaluate(universe(system), system[1]), dict)
