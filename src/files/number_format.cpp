@@ -1,5 +1,6 @@
 // Number formatting with the text of C printf: the library's conversions and
 // the string appenders.
+#include <cstdio>
 #include "files/number_format.h"
 
 #include <charconv>
@@ -122,6 +123,13 @@ std::string shortest(double value)
     std::string s;
     append_shortest(s, value);
     return s;
+}
+
+std::string printf_g(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    return text;
 }
 
 } // namespace quenlix

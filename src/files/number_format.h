@@ -62,6 +62,9 @@ void append_left(std::string& out, const char* text, int width);
 void append_shortest(std::string& out, double value);
 std::string shortest(double value);
 
+// printf's "%g" of `value`, for numbers quoted in messages.
+std::string printf_g(double value);
+
 // The writers' hot loops format millions of numbers, so the common cases are
 // written here, inline; what they leave goes to the library.
 namespace number_format_detail {

@@ -12,17 +12,6 @@
 
 namespace quenlix {
 
-namespace {
-
-std::string short_number(double v)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
-
-} // namespace
-
 // c = 1 / (N_A V): V = 1 / (N_A c) litres, 1e27 Å³ a litre.
 double box_side_for_strands(double strands_mM)
 {
@@ -46,9 +35,9 @@ std::vector<MeltRun> melt_runs(const MeltOptions& o)
                 run.temperature_K = t;
                 run.replica = r;
                 run.name = 's';
-                run.name += short_number(salt);
+                run.name += printf_g(salt);
                 run.name += "mM_t";
-                run.name += short_number(t);
+                run.name += printf_g(t);
                 run.name += "K_r";
                 run.name += std::to_string(r);
                 run.steps = steps;
@@ -67,10 +56,10 @@ std::string run_script_text(const MeltOptions& o, const MeltRun& run, double box
     const std::string lmp = o.ranks > 1 ? "mpirun -np " + std::to_string(o.ranks) + " " + o.lmp : o.lmp;
     std::string s;
     s += "#!/bin/sh\n";
-    s += "# quenlix-melt run " + run.name + ": " + short_number(run.salt_mM) + " mM, " +
-         short_number(run.temperature_K) + " K, replica " + std::to_string(run.replica) + ", " +
-         std::to_string(run.steps) + " steps of " + short_number(melt_time_step_fs) + " fs in a box of " +
-         short_number(box_side_A) + " A.\n";
+    s += "# quenlix-melt run " + run.name + ": " + printf_g(run.salt_mM) + " mM, " +
+         printf_g(run.temperature_K) + " K, replica " + std::to_string(run.replica) + ", " +
+         std::to_string(run.steps) + " steps of " + printf_g(melt_time_step_fs) + " fs in a box of " +
+         printf_g(box_side_A) + " A.\n";
     s += "# Run it again to resume it from run.restart; it leaves the file done once complete.\n";
     s += "cd \"$(dirname \"$0\")\" || exit 1\n";
     s += "[ -f done ] && exit 0\n";

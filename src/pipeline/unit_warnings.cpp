@@ -6,28 +6,18 @@
 #include <utility>
 #include <vector>
 
+#include "files/number_format.h"
 #include "pipeline/pipeline.h"
 
 namespace quenlix {
 
-namespace {
-
-std::string shown(double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, "%g", value);
-    return text;
-}
-
-} // namespace
-
 // Below 200 K no DNA is liquid-solvated; a user who typed 25 meant °C.
 std::string temperature_unit_problem(double temperature)
 {
-    const std::string t = shown(temperature);
+    const std::string t = printf_g(temperature);
     if (temperature < 200)
         return "temperature " + t + " K is below 200 K; temperatures are in kelvin, not degrees Celsius (" + t +
-               " °C would be " + shown(temperature + 273.15) + " K)";
+               " °C would be " + printf_g(temperature + 273.15) + " K)";
     if (temperature > 500)
         return "temperature " + t + " K is above 500 K; temperatures are in kelvin";
     return "";
@@ -36,12 +26,12 @@ std::string temperature_unit_problem(double temperature)
 // 0 is no salt in any unit; between 0 and 1 mM a user has usually typed mol/L.
 std::string salt_unit_problem(double salt_mM)
 {
-    const std::string c = shown(salt_mM);
+    const std::string c = printf_g(salt_mM);
     if (salt_mM < 0)
         return "salt " + c + " mM is below 1 mM, and negative; concentrations are in mM (millimoles per litre)";
     if (salt_mM > 0 && salt_mM < 1)
         return "salt " + c + " mM is below 1 mM; concentrations are in mM (millimoles per litre), not mol/L (" + c +
-               " mol/L would be " + shown(salt_mM * 1000) + " mM)";
+               " mol/L would be " + printf_g(salt_mM * 1000) + " mM)";
     if (salt_mM > 5000)
         return "salt " + c + " mM is above 5000 mM; concentrations are in mM (millimoles per litre)";
     return "";
