@@ -45,8 +45,8 @@ SUBSTITUTIONS = [
     ("README.md", "bench/run.sh", "BENCH_QUICK=1 BENCH_RUNS=1 bench/run.sh",
      "the small sizes, one run each"),
     ("docs/lammps.md", "-var steps 100000", "-var steps 1000", "a thousand steps, not a hundred thousand"),
-    ("docs/export.md", "gmx mdrun -deffnm em", "gmx mdrun -deffnm em -nsteps 50",
-     "50 steps of the minimisation"),
+    ("docs/export.md", "gmx mdrun -deffnm em", "gmx mdrun -deffnm em -nsteps 500",
+     "500 steps of the minimisation: after 50 the solvent's clashes can still break the NVT steps"),
     ("docs/export.md", "gmx mdrun -deffnm nvt", "gmx mdrun -deffnm nvt -nsteps 50",
      "50 steps of the dynamics"),
 ]
