@@ -7,10 +7,12 @@
 # when it is missing; any failed check makes the script exit non-zero.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
 
 need=()
 command -v lmp >/dev/null || need+=(lammps)
 [ -x /usr/bin/python3 ] || need+=(python3)
+/usr/bin/python3 -c "import pymbar" 2>/dev/null || need+=(python3-pymbar)
 if [ ${#need[@]} -gt 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update >/dev/null
@@ -19,8 +21,9 @@ fi
 
 build=${QUENLIX_BUILD_DIR:-build}
 cmake -S . -B "$build" >/dev/null
-cmake --build "$build" -j 4 --target quenlix-melt >/dev/null
+cmake --build "$build" -j 4 --target quenlix-melt quenlix-sweep >/dev/null
 melt=$(cd "$build" && pwd)/quenlix-melt
+sweep=$(cd "$build" && pwd)/quenlix-sweep
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -65,6 +68,21 @@ json.load(open(d + "/melt.json")); json.load(open(d + "/tm.json"))
 PY
 ok "a campaign of two 300-ps runs: done, periodic frames, 62 rows in series.csv, melt.csv and tm.csv"
 
+# The reweighting script on the campaign: the grid between its temperatures.
+/usr/bin/python3 "$root/docs/reweight_melt.py" --sweep "$sweep" --param coarse_grain.param --step 10 tiny s6.seq 2009 \
+  2>/dev/null || fail "reweight_melt.py on the tiny campaign"
+/usr/bin/python3 - tiny <<'PY' || fail "reweighted.csv and reweighted_tm.csv"
+import csv, sys
+d = sys.argv[1]
+rows = list(csv.DictReader(open(d + "/reweighted.csv")))
+assert [float(r["temperature_K"]) for r in rows] == [300, 310, 320, 330, 340, 350, 360], rows
+assert [r["sampled"] for r in rows] == ["1", "0", "0", "0", "0", "0", "1"], rows
+assert all(0 <= float(r["bound_fraction"]) <= 1 for r in rows), rows
+tm = list(csv.DictReader(open(d + "/reweighted_tm.csv")))
+assert len(tm) == 1 and tm[0]["salt_mM"] == "100" and tm[0]["runs"] == "2", tm
+PY
+ok "reweight_melt.py: the bound fraction at 300 to 360 K in steps of 10 K"
+
 # The same command again runs nothing.
 before=$(cat tiny/runs/*/log.*.lammps | md5sum)
 "$melt" -o tiny -t 300,360 --time 0.3 --jobs 2 s6.seq 2009 2>/dev/null || fail "the campaign again"
@@ -93,6 +111,12 @@ first=$(awk '/^ *Step /{ getline; print $1; exit }' killed/runs/s100mM_t330K_r0/
   fail "the resumed start begins at step $first"
 [ "$(rows killed/series.csv)" -eq 501 ] || fail "the resumed run's series has $(rows killed/series.csv) rows, not 501"
 ok "a run killed after step $step was logged, resumed from its restart at step $first, 501 rows"
+status=0
+/usr/bin/python3 "$root/docs/reweight_melt.py" --sweep "$sweep" --param coarse_grain.param killed s6.seq 2009 \
+  2>"$work/reweight.err" || status=$?
+[ "$status" -eq 1 ] && grep -q "runs at one temperature only" "$work/reweight.err" ||
+  fail "reweight_melt.py on one temperature: status $status, $(cat "$work/reweight.err")"
+ok "reweight_melt.py refuses a campaign of one temperature, status 1"
 
 # The plan: nothing run; one job script run as written, one run as the
 # array job's task; the analysis of the half-finished directory.

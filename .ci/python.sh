@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The Python module: `--install` installs the Debian packages it is built
 # and tested with when they are missing (pybind11, Python's headers, numpy,
-# pytest, MDAnalysis, and SciPy, which writes NetCDF for MDAnalysis), so
+# pytest, MDAnalysis, SciPy, which writes NetCDF for MDAnalysis, and pymbar
+# for the melting campaigns' reweighting script), so
 # that the README's test command builds it and runs its tests; without it,
 # builds the module and runs python/tests with the system's Python.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest python3-mdanalysis python3-scipy)
+packages=(pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pytest python3-mdanalysis python3-scipy python3-pymbar)
 installed() { dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"; }
 
 if [ "${1:-}" = --install ]; then
