@@ -63,6 +63,7 @@ set(QUENLIX_CORE_SOURCES
   src/lammps/map_to_lammps.cpp
   src/lammps/parse_lammps_command_line.cpp
   src/lammps/run_lammps.cpp
+  src/lammps/site_types_of.cpp
   src/lammps/write_lammps_data.cpp
   src/lammps/write_lammps_input.cpp
   src/lammps/write_lammps_pairs.cpp

@@ -73,6 +73,6 @@ std::vector<OrderParameters> frame_order_parameters(const DuplexModel& duplex, c
 std::vector<std::string> write_structure(const DuplexModel& duplex, const std::string& base);
 std::vector<std::string> write_export(const DuplexModel& duplex, const std::string& base);
 std::vector<std::string> write_lammps(const DuplexModel& duplex, const std::string& base, double temperature,
-                                      double salt_mM, const char* version);
+                                      double salt_mM, bool site_types, const char* version);
 
 } // namespace quenlix

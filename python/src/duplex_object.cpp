@@ -202,7 +202,7 @@ py::dict order_parameters_of(const Duplex& d, const py::object& frames, double p
 }
 
 std::vector<std::string> write_files(const Duplex& d, const std::string& kind, const py::object& base_path,
-                                     const py::object& temperature, const py::object& salt)
+                                     const py::object& temperature, const py::object& salt, bool site_types)
 {
     const std::string base = path_of(base_path, "base");
     if (base.empty())
@@ -214,13 +214,15 @@ std::vector<std::string> write_files(const Duplex& d, const std::string& kind, c
         throw std::invalid_argument("the LAMMPS files are set up at a condition: give temperature= (K) and salt= (mM)");
     if (!lammps && (!temperature.is_none() || !salt.is_none()))
         throw std::invalid_argument("temperature and salt are for the LAMMPS files alone, not for '" + kind + "'");
+    if (!lammps && site_types)
+        throw std::invalid_argument("site_types is for the LAMMPS files alone, not for '" + kind + "'");
     if (lammps) {
         const std::vector<SweepRow> condition = conditions_of(d, temperature, salt, true);
         if (condition.size() != 1)
             throw std::invalid_argument("the LAMMPS files are set up at one temperature and one salt");
         py::gil_scoped_release unlocked;
         return write_lammps(*d.model, base, condition.front().solution.temperature, condition.front().salt_mM,
-                            QUENLIX_VERSION);
+                            site_types, QUENLIX_VERSION);
     }
     py::gil_scoped_release unlocked;
     return kind == "structure" ? write_structure(*d.model, base) : write_export(*d.model, base);

@@ -39,7 +39,7 @@ py::dict energy(const Duplex& d, double temperature, double salt, const py::obje
 py::dict energies(const Duplex& d, const py::object& frames, const py::object& temperatures, const py::object& salts);
 py::dict order_parameters_of(const Duplex& d, const py::object& frames, double pair_factor, const py::object& box);
 std::vector<std::string> write_files(const Duplex& d, const std::string& kind, const py::object& base_path,
-                                     const py::object& temperature, const py::object& salt);
+                                     const py::object& temperature, const py::object& salt, bool site_types);
 std::string repr(const Duplex& d);
 
 // A new array of `n` values, or of `n` rows of `width`.

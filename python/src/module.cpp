@@ -268,7 +268,7 @@ N), paired_count, and strand_separation (Angstrom, between the strands'
 centres of mass, by the minimum image in a box, each strand made whole
 first).)")
         .def("write", &write_files, py::arg("kind"), py::arg("base"), py::arg("temperature") = py::none(),
-             py::arg("salt") = py::none(),
+             py::arg("salt") = py::none(), py::arg("site_types") = false,
              R"(Writes the duplex's files through the tools' own writers; returns the paths written.
 
 kind -- 'structure': quenlix's four files, BASE.crd, BASE.psf, BASE.pdb
@@ -277,7 +277,10 @@ kind -- 'structure': quenlix's four files, BASE.crd, BASE.psf, BASE.pdb
         BASE.std.crd, BASE.allatom.std.pdb and BASE.allatom.cif (a PDB
         file is left out when the model does not fit the format);
         'lammps': quenlix-lammps's, BASE.lammps.data, BASE.lammps.pairs
-        and BASE.lammps.in, set up at `temperature` (K) and `salt` (mM).
+        and BASE.lammps.in, set up at `temperature` (K) and `salt` (mM);
+        with site_types=True those of quenlix-lammps --site-types, one
+        atom type per site and no BASE.lammps.pairs, which a periodic box
+        (-var box L) needs.
 base -- the path the files' names start with.
 
 A file that cannot be written is named on standard error by its writer

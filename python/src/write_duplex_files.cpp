@@ -98,7 +98,7 @@ std::vector<std::string> write_export(const DuplexModel& duplex, const std::stri
 }
 
 std::vector<std::string> write_lammps(const DuplexModel& duplex, const std::string& base, double temperature,
-                                      double salt_mM, const char* version)
+                                      double salt_mM, bool site_types, const char* version)
 {
     const RunState& run = duplex.run;
     const SweepRow condition = duplex_conditions(duplex, {temperature}, {salt_mM}).front();
@@ -117,10 +117,15 @@ std::vector<std::string> write_lammps(const DuplexModel& duplex, const std::stri
     model.title = "coarse-grain DNA duplex of " + of + ", " + std::to_string(run.built.nbp) + " bp, model " +
                   std::to_string(run.settings.model_version) + ", " + shortest(temperature) + " K, " +
                   shortest(salt_mM) + " mM Na+ (quenlix Python module " + version + ")";
+    if (site_types)
+        use_site_types(model);
     std::string error;
     if (!write_lammps_files(model, base, error))
         fail(exit_write_failed, "%s: cannot write %s\n", module_tool, error.c_str());
-    return {base + ".lammps.data", base + ".lammps.pairs", base + ".lammps.in"};
+    std::vector<std::string> written;
+    for (const std::string& extension : lammps_file_extensions(model))
+        written.push_back(base + extension);
+    return written;
 }
 
 } // namespace quenlix

@@ -35,6 +35,7 @@ struct LammpsOptions {
     double temperature = 0;           // K
     double salt_mM = 0;               // mmol/L, as given
     int model_version = 0;            // 2007 or 2009
+    bool site_types = false;          // --site-types: one atom type per site (see LammpsModel)
 };
 
 struct LammpsCommand {
@@ -123,7 +124,34 @@ struct LammpsModel {
     double kappa = 0;         // 1/Å, inverse Debye length
     double dielectric = 0;    // LAMMPS dielectric: the model's, with the engine's Coulomb constant absorbed
     std::vector<LammpsBasePair> base_pair; // first strand 5' to 3'; empty: no order parameters in the thermo lines
+    // Every site an atom type of its own, so that each native is a type pair
+    // on the engine's neighbour lists (measured by the minimum image): no
+    // pair list, no zero-energy bonds. Without it the natives go through
+    // pair style list, which this engine's build measures without periodic
+    // images, so the script refuses a periodic box.
+    bool site_types = false;
 };
+
+// The atom types of the site-types files: the sites of one of the seven
+// types above take a contiguous range of types, in site order, the ranges in
+// the order of those types, so that a type pair of the model is one
+// rectangle of type pairs, and the lower range is always the first.
+struct SiteTypes {
+    std::vector<int> type; // by site, 1-based
+    std::array<int, lammps_type_count + 1> first{}, last{}; // by model type; last < first: no site of it
+};
+SiteTypes site_types_of(const LammpsModel& m);
+
+// Switches `m` to the site-types files. special_bonds keeps the bonded
+// pairs out of every pair style there, and a native is no bond any more: a
+// native that is also a bonded pair would lose its stacking, so one fails
+// with exit_unmappable (the contact classification files a bonded pair as
+// bonded first, so no built duplex has one).
+void use_site_types(LammpsModel& m);
+
+// The files of a model: data, native-pair list (not in the site-types mode)
+// and script, by extension.
+std::vector<std::string> lammps_file_extensions(const LammpsModel& m);
 
 // The smallest side of a periodic box: every pair within the cut-off and
 // skin of one image of a site, never of two.
@@ -157,9 +185,9 @@ std::string lammps_data_text(const LammpsModel& model);
 std::string lammps_pairs_text(const LammpsModel& model);
 std::string lammps_input_text(const LammpsModel& model, const std::string& file_base);
 
-// The three files of `model`, base + ".lammps.data", ".lammps.pairs" and
-// ".lammps.in", each written under a temporary name and all three renamed
-// into place only once all three are complete: a failure leaves the older
+// The files of `model`, base + ".lammps.data", ".lammps.pairs" (not in the
+// site-types mode) and ".lammps.in", each written under a temporary name and
+// all renamed into place only once all are complete: a failure leaves the older
 // files of these names as they were. False with `error` set to
 // "<path>: <reason>" for the first file that could not be created or
 // written; a file that could not be opened for lack of memory fails with

@@ -12,7 +12,7 @@ namespace quenlix {
 namespace {
 
 const OptionSpec option_specs[] = {
-    {"output", 'o', true}, {"param", 0, true}, {"record", 'r', true}, {"help", 'h', false}, {"version", 'V', false}};
+    {"output", 'o', true}, {"param", 0, true}, {"record", 'r', true}, {"site-types", 0, false}, {"help", 'h', false}, {"version", 'V', false}};
 
 LammpsCommand usage_error(std::string message)
 {
@@ -45,9 +45,13 @@ LammpsCommand parse_lammps_command_line(int argc, char** argv)
     const CommandLine line = read_command_line(
         argc, argv, option_specs, true,
         [&o](const OptionSpec& spec, const std::string& value, const std::string& shown) -> std::string {
+            const std::string name = spec.long_name;
+            if (name == "site-types") {
+                o.site_types = true;
+                return "";
+            }
             if (value.empty())
                 return "option '" + shown + "' needs a non-empty value";
-            const std::string name = spec.long_name;
             if (name == "output") {
                 if (value.back() == '/')
                     return "--output: '" + value + "' names a directory, not a base name";
@@ -99,7 +103,8 @@ std::string lammps_help_text()
            "it for LAMMPS, every energy term mapped onto a style of the engine:\n"
            "\n"
            "  BASE.lammps.data   sites, types, charges, masses, bonds, angles, dihedrals\n"
-           "  BASE.lammps.pairs  the native contacts, for pair style list\n"
+           "  BASE.lammps.pairs  the native contacts, for pair style list (not with\n"
+           "                     --site-types)\n"
            "  BASE.lammps.in     the input script\n"
            "\n"
            "In the directory of those files, 'lmp -in BASE.lammps.in' prints the nine\n"
@@ -114,6 +119,13 @@ std::string lammps_help_text()
            "      --param=FILE    parameter file (default: coarse_grain.param in the\n"
            "                      working directory, else the installed one)\n"
            "  -r, --record=NAME   read the FASTA record whose header starts with >NAME\n"
+           "      --site-types    one LAMMPS atom type per site: the natives become type\n"
+           "                      pairs on the engine's neighbour lists, measured by the\n"
+           "                      minimum image; needed for a periodic box (-var box L),\n"
+           "                      which the default files refuse: the LAMMPS of Debian\n"
+           "                      (20220106) measures pair style list without periodic\n"
+           "                      images. LAMMPS's memory grows with the square of the\n"
+           "                      site count (about 200 bp at most)\n"
            "  -h, --help          print this help and exit\n"
            "  -V, --version       print the version and exit\n"
            "\n"

@@ -1,4 +1,4 @@
-// run_lammps: the quenlix-lammps driver, from the command line to the three files.
+// run_lammps: the quenlix-lammps driver, from the command line to the LAMMPS files.
 #include <unistd.h>
 
 #include <cmath>
@@ -72,6 +72,8 @@ LammpsModel lammps_model(const LammpsOptions& o, const char* version, bool hint_
     set_up_contacts(run, SetUpNeeds{.keep_structure = false, .contact_lookups = false});
     LammpsModel model = map_to_lammps_taking(run.params, run.sys, run.contacts, s.model_version, s.solution);
     model.title = title_of(o, run.built.nbp, version);
+    if (o.site_types)
+        use_site_types(model);
     for (std::size_t k = 0; k < order.base_first.size(); ++k)
         model.base_pair.push_back({order.base_first[k], order.base_partner[k], order.built_distance[k]});
     return model;
@@ -103,7 +105,9 @@ int lammps(int argc, char** argv, const char* version)
     const LammpsModel model = lammps_model(o, version, true);
 
     // Made before the files, so that nothing after them can fail for memory.
-    const std::string listing = o.base + ".lammps.data\n" + o.base + ".lammps.pairs\n" + o.base + ".lammps.in\n";
+    std::string listing;
+    for (const std::string& extension : lammps_file_extensions(model))
+        listing += o.base + extension + "\n";
     std::string error;
     if (!write_lammps_files(model, o.base, error))
         return cannot_write("quenlix-lammps", error);

@@ -1,10 +1,12 @@
 // write_lammps_data: the LAMMPS data file (atom style full) of the duplex:
 // sites, types, charges, masses, and every bonded term with a type of its
-// own; the natives follow the bonds as bonds of one zero-energy type.
+// own; the natives follow the bonds as bonds of one zero-energy type, except
+// in the files of one atom type per site, which carry them as type pairs.
 #include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "files/number_format.h"
 #include "files/text_output.h"
@@ -58,9 +60,14 @@ struct DataText {
 
 void put_counts(DataText& d, const LammpsModel& m)
 {
-    const std::size_t bonds = m.bond.size() + m.native.size();
-    d << m.site.size() << " atoms\n" << lammps_type_count << " atom types\n";
-    d << bonds << " bonds\n" << m.bond.size() + 1 << " bond types\n";
+    // The site-types files carry no natives among the bonds.
+    const std::size_t natives = m.site_types ? 0 : m.native.size();
+    d << m.site.size() << " atoms\n";
+    if (m.site_types)
+        d << m.site.size() << " atom types\n";
+    else
+        d << lammps_type_count << " atom types\n";
+    d << m.bond.size() + natives << " bonds\n" << m.bond.size() + (m.site_types ? 0 : 1) << " bond types\n";
     d << m.angle.size() << " angles\n";
     if (!m.angle.empty())
         d << m.angle.size() << " angle types\n";
@@ -85,11 +92,37 @@ void put_box(DataText& d, const LammpsModel& m)
         d << lo[c] - box_margin << " " << hi[c] + box_margin << " " << names[c] << "lo " << names[c] << "hi\n";
 }
 
+const char* strand_note(int type)
+{
+    return type == lammps_type_sugar ? ", first strand" : type == lammps_type_sugar_second ? ", second strand" : "";
+}
+
+// One mass a model type, or, in the site-types files, one a site in the
+// order of their types.
+void put_masses(DataText& d, const LammpsModel& m, const SiteTypes& types)
+{
+    if (!m.site_types) {
+        for (int t = 1; t <= lammps_type_count; ++t)
+            d << t << " " << m.mass[std::size_t(t)] << "  # " << type_names[t] << strand_note(t) << "\n";
+        return;
+    }
+    std::vector<std::size_t> by_type(m.site.size());
+    for (std::size_t s = 0; s < m.site.size(); ++s)
+        by_type[std::size_t(types.type[s] - 1)] = s;
+    for (std::size_t k = 0; k < by_type.size(); ++k) {
+        const int t = m.site[by_type[k]].type;
+        d << k + 1 << " " << m.mass[std::size_t(t)] << "  # " << type_names[t] << strand_note(t) << ", site "
+          << by_type[k] + 1;
+        d.end_line();
+    }
+}
+
 } // namespace
 
 // Section lines, one record each:
-//   Masses          type mass                     # site kind
-//   Bond Coeffs     type class2 r0 K2 K3 K4       (then the natives' type: zero)
+//   Masses          type mass                     # site kind (and the site, one type a site)
+//   Bond Coeffs     type class2 r0 K2 K3 K4       (then the natives' type: zero;
+//                                                 one type a site: type r0 K2 K3 K4, no natives)
 //   Angle Coeffs    type K theta0
 //   Dihedral Coeffs type K1 phi1 K2 phi2 K3 phi3
 //   Atoms           id molecule type charge x y z
@@ -99,22 +132,22 @@ void put_box(DataText& d, const LammpsModel& m)
 void write_lammps_data(const LammpsModel& m, TextSink& sink)
 {
     DataText d(sink);
+    const std::size_t natives = m.site_types ? 0 : m.native.size();
     d << "LAMMPS data file: " << m.title << "\n\n";
     put_counts(d, m);
     put_box(d, m);
 
+    const SiteTypes types = m.site_types ? site_types_of(m) : SiteTypes{};
     d << "\nMasses\n\n";
-    for (int t = 1; t <= lammps_type_count; ++t)
-        d << t << " " << m.mass[std::size_t(t)] << "  # " << type_names[t]
-          << (t == lammps_type_sugar ? ", first strand" : t == lammps_type_sugar_second ? ", second strand" : "")
-          << "\n";
+    put_masses(d, m, types);
 
-    d << "\nBond Coeffs # hybrid\n\n";
+    d << (m.site_types ? "\nBond Coeffs # class2\n\n" : "\nBond Coeffs # hybrid\n\n");
     for (std::size_t n = 0; n < m.bond.size(); ++n) {
-        d << n + 1 << " class2 " << m.bond[n].r0 << " " << m.bond[n].k2 << " 0 " << m.bond[n].k4;
+        d << n + 1 << (m.site_types ? " " : " class2 ") << m.bond[n].r0 << " " << m.bond[n].k2 << " 0 " << m.bond[n].k4;
         d.end_line();
     }
-    d << m.bond.size() + 1 << " zero\n";
+    if (!m.site_types)
+        d << m.bond.size() + 1 << " zero\n";
 
     if (!m.angle.empty()) {
         d << "\nAngle Coeffs # harmonic\n\n";
@@ -134,7 +167,7 @@ void write_lammps_data(const LammpsModel& m, TextSink& sink)
     d << "\nAtoms # full\n\n";
     for (std::size_t s = 0; s < m.site.size(); ++s) {
         const LammpsSite& a = m.site[s];
-        d << s + 1 << " " << a.molecule << " " << a.type << " " << a.charge << " " << a.x << " " << a.y << " " << a.z;
+        d << s + 1 << " " << a.molecule << " " << (m.site_types ? types.type[s] : a.type) << " " << a.charge << " " << a.x << " " << a.y << " " << a.z;
         d.end_line();
     }
 
@@ -144,7 +177,7 @@ void write_lammps_data(const LammpsModel& m, TextSink& sink)
         d.end_line();
     }
     const std::size_t native_type = m.bond.size() + 1;
-    for (std::size_t n = 0; n < m.native.size(); ++n) {
+    for (std::size_t n = 0; n < natives; ++n) {
         d << m.bond.size() + n + 1 << " " << native_type << " " << m.native[n].i + 1 << " " << m.native[n].j + 1;
         d.end_line();
     }

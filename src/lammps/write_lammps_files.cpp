@@ -1,8 +1,10 @@
-// write_lammps_files: the three LAMMPS files, streamed through the tools'
+// write_lammps_files: the LAMMPS files, streamed through the tools'
 // file owner and put in place together.
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/exit_status.h"
 #include "core/fail.h"
@@ -13,9 +15,6 @@
 namespace quenlix {
 
 namespace {
-
-constexpr int file_count = 3;
-const char* const extensions[file_count] = {".lammps.data", ".lammps.pairs", ".lammps.in"};
 
 std::string file_name_of(const std::string& path)
 {
@@ -35,21 +34,38 @@ bool failed(const OutputFile& file, std::string& error)
 
 } // namespace
 
-// LAMMPS reads the three as one set (the script names the other two), so
+// LAMMPS reads the files as one set (the script names the others), so
 // none takes its name before all are complete. The owners remove the
 // temporary files on every way out, a failure thrown included.
+namespace {
+
+const char* const all_extensions[] = {".lammps.data", ".lammps.pairs", ".lammps.in"};
+const char* const site_types_extensions[] = {".lammps.data", ".lammps.in"};
+
+} // namespace
+
+std::vector<std::string> lammps_file_extensions(const LammpsModel& m)
+{
+    if (m.site_types)
+        return {std::begin(site_types_extensions), std::end(site_types_extensions)};
+    return {std::begin(all_extensions), std::end(all_extensions)};
+}
+
 bool write_lammps_files(const LammpsModel& model, const std::string& base, std::string& error)
 {
-    OutputFile files[file_count];
+    const char* const* extensions = model.site_types ? site_types_extensions : all_extensions;
+    const int file_count = model.site_types ? 2 : 3;
+    OutputFile files[3];
     for (int k = 0; k < file_count; ++k)
         if (!open_output(files[k], base + extensions[k]))
             return failed(files[k], error);
     for (int k = 0; k < file_count; ++k) {
         TextSink sink;
         sink.file = &files[k];
-        if (k == 0)
+        const std::string extension = extensions[k];
+        if (extension == ".lammps.data")
             write_lammps_data(model, sink);
-        else if (k == 1)
+        else if (extension == ".lammps.pairs")
             write_lammps_pairs(model, sink);
         else
             write_text(sink, lammps_input_text(model, file_name_of(base)));

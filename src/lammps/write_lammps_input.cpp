@@ -28,16 +28,37 @@ bool has_solvent(const LammpsModel& m)
     return false;
 }
 
+// A range of atom types as pair_coeff takes it.
+std::string type_range(int first, int last)
+{
+    return first == last ? std::to_string(first) : std::to_string(first) + "*" + std::to_string(last);
+}
+
 // "pair_coeff I J <style> <coefficients>" for every style a type pair has,
-// "none" for a pair with none.
+// "none" for a pair with none. With one atom type per site, I and J are the
+// ranges of the two model types (the lower first, as pair_coeff fills
+// I <= J), a model type without sites has no line, the excluded volume is
+// the first lj/cut, and each native then clears its own type pair and sets
+// the second lj/cut there alone: its 12-6 with the pair's sigma, shifted to
+// zero at the cut-off.
 void put_pair_coeffs(std::string& out, const LammpsModel& m)
 {
-    out += "pair_coeff * * list\n";
+    SiteTypes types;
+    if (m.site_types)
+        types = site_types_of(m);
+    else
+        out += "pair_coeff * * list\n";
+    const std::string repulsion = m.site_types ? " lj/cut 1 " : " lj/cut ";
     for (const LammpsTypePair& p : m.type_pair) {
-        const std::string ids = "pair_coeff " + type_pair_ids(p);
+        const std::size_t a = std::size_t(p.ti), b = std::size_t(p.tj);
+        if (m.site_types && (types.last[a] < types.first[a] || types.last[b] < types.first[b]))
+            continue;
+        const std::string ids = "pair_coeff " + (m.site_types ? type_range(types.first[a], types.last[a]) + " " +
+                                                                    type_range(types.first[b], types.last[b])
+                                                              : type_pair_ids(p));
         bool any = false;
         if (p.repulsion) {
-            out += ids + " lj/cut " + shortest(p.rep_epsilon) + " " + shortest(p.rep_sigma) + " " + shortest(p.rep_cut) + "\n";
+            out += ids + repulsion + shortest(p.rep_epsilon) + " " + shortest(p.rep_sigma) + " " + shortest(p.rep_cut) + "\n";
             any = true;
         }
         if (p.pairing) {
@@ -54,6 +75,16 @@ void put_pair_coeffs(std::string& out, const LammpsModel& m)
         }
         if (!any)
             out += ids + " none\n";
+    }
+    if (!m.site_types)
+        return;
+    out += "# Natives: each its own type pair, cleared and given the second lj/cut alone.\n";
+    const std::string cut = shortest(m.cutoff);
+    for (const LammpsNative& n : m.native) {
+        const int ti = types.type[std::size_t(n.i)], tj = types.type[std::size_t(n.j)];
+        const std::string ids = "pair_coeff " + std::to_string(std::min(ti, tj)) + " " + std::to_string(std::max(ti, tj));
+        out += ids + " none\n";
+        out += ids + " lj/cut 2 " + shortest(n.epsilon) + " " + shortest(n.sigma) + " " + cut + "\n";
     }
 }
 
@@ -181,15 +212,24 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     const std::string dump = file_base + ".lammps.dump";
     const std::string temperature = shortest(m.temperature);
     const std::string min_box = shortest(lammps_min_box(m));
-    const std::string pair_style = "pair_style hybrid/overlay list " + pairs + " " + cut + " check lj/cut " + cut +
-                                   " nm/cut " + cut + " coul/debye " + shortest(m.kappa) + " " + cut +
+    // One atom type a site: the natives as a second lj/cut on their own type
+    // pairs; else the natives' pair list.
+    const std::string natives = m.site_types ? "lj/cut " + cut + " lj/cut " + cut
+                                             : "list " + pairs + " " + cut + " check lj/cut " + cut;
+    const std::string pair_style = "pair_style hybrid/overlay " + natives + " nm/cut " + cut + " coul/debye " + shortest(m.kappa) + " " + cut +
                                    (solvent ? " morse " + cut : std::string()) + "\n";
     std::string out;
-    out.reserve(8192 + 256 * m.base_pair.size() + 160 * m.dihedral.size());
+    out.reserve(8192 + 256 * m.base_pair.size() + 160 * m.dihedral.size() + (m.site_types ? 96 * m.native.size() : 0));
     double torsion_shift = 0; // kcal/mol, of the charmm torsions
 
     out += "# LAMMPS input: " + m.title + "\n";
-    out += "# Run it in the directory of " + data + " and " + pairs + ":\n";
+    if (m.site_types) {
+        out += "# One atom type per site: the natives are type pairs of their own, on the\n";
+        out += "# neighbour lists, measured by the minimum image in a periodic box.\n";
+        out += "# Run it in the directory of " + data + ":\n";
+    } else {
+        out += "# Run it in the directory of " + data + " and " + pairs + ":\n";
+    }
     out += "#   lmp -in " + file_base + ".lammps.in                   the nine energy terms, kJ/mol\n";
     out += "#   lmp -in " + file_base + ".lammps.in -var steps 10000  Langevin dynamics at " + temperature +
            " K, frames in " + dump + "\n";
@@ -204,7 +244,10 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "#   dump          the trajectory's file, written over; unset: the first of\n";
     out += "#                 " + dump + ", " + file_base + ".lammps.1.dump, ... that does not exist\n";
     out += "#                 (dump_every 0: no trajectory)\n";
-    out += "#   box           L > 0: a periodic cubic box of side L Å (at least " + min_box + ")\n";
+    if (m.site_types)
+        out += "#   box           L > 0: a periodic cubic box of side L Å (at least " + min_box + ")\n";
+    else
+        out += "#   box           refused: a periodic box needs the files of quenlix-lammps --site-types\n";
     out += "#   restart       a restart file, written every restart_every steps and at the end\n";
     out += "#   continue      a restart file to go on from instead of the built duplex\n";
     out += "#   rerun         a dump: the nine terms of each of its frames, kJ/mol\n";
@@ -230,15 +273,25 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "  \"print 'ERROR: box ${box} is below " + min_box +
            " A, twice the cut-off and the neighbour skin: a site would meet two images of another'\" &\n";
     out += "  \"quit 1\"\n";
+    // This LAMMPS measures the pairs of pair style list without periodic
+    // images: a native across the boundary would lose its stacking, silently.
+    if (!m.site_types) {
+        out += "if \"${box} > 0\" then &\n";
+        out += "  \"print 'ERROR: box ${box} refused: these files give the natives to pair style list, which this "
+               "LAMMPS measures without periodic images (a native across the boundary would lose its stacking); "
+               "write the files with quenlix-lammps --site-types for a periodic box'\" &\n";
+        out += "  \"quit 1\"\n";
+    }
     out += "\n";
     out += "units real\n";
     out += "atom_style full\n";
     out += "if \"$(is_defined(variable,continue))\" then \"jump SELF resume\"\n";
     out += "if \"${box} > 0\" then \"boundary p p p\" else \"boundary s s s\"\n";
-    out += "bond_style hybrid class2 zero\n";
+    out += m.site_types ? "bond_style class2\n" : "bond_style hybrid class2 zero\n";
     out += "angle_style harmonic\n";
     out += "dihedral_style class2\n";
-    out += "# Bonded pairs and natives (zero-energy bonds) take no other pair term.\n";
+    out += m.site_types ? "# Bonded pairs take no pair term.\n"
+                        : "# Bonded pairs and natives (zero-energy bonds) take no other pair term.\n";
     out += "special_bonds lj 0 1 1 coul 0 1 1\n";
     out += pair_style;
     // The charmm torsions' second terms need room for their types.
@@ -270,9 +323,10 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "label resume\n";
     out += "read_restart ${continue}\n";
     for (std::size_t n = 0; n < m.bond.size(); ++n)
-        out += "bond_coeff " + std::to_string(n + 1) + " class2 " + shortest(m.bond[n].r0) + " " + shortest(m.bond[n].k2) +
-               " 0 " + shortest(m.bond[n].k4) + "\n";
-    out += "bond_coeff " + std::to_string(m.bond.size() + 1) + " zero\n";
+        out += "bond_coeff " + std::to_string(n + 1) + (m.site_types ? " " : " class2 ") + shortest(m.bond[n].r0) + " " +
+               shortest(m.bond[n].k2) + " 0 " + shortest(m.bond[n].k4) + "\n";
+    if (!m.site_types)
+        out += "bond_coeff " + std::to_string(m.bond.size() + 1) + " zero\n";
     out += pair_style;
     out += "\n";
     out += "label styles\n";
@@ -280,16 +334,21 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "# cut-off), screened electrostatics coul/debye";
     out += solvent ? ", solvent-induced term morse.\n" : ".\n";
     put_pair_coeffs(out, m);
-    out += "pair_modify pair lj/cut shift yes\n";
+    if (m.site_types) {
+        out += "pair_modify pair lj/cut 1 shift yes\n";
+        out += "pair_modify pair lj/cut 2 shift yes\n";
+    } else {
+        out += "pair_modify pair lj/cut shift yes\n";
+    }
     out += "pair_modify pair nm/cut shift yes\n";
     out += "# The model's Coulomb constant in place of the engine's.\n";
     out += "dielectric " + shortest(m.dielectric) + "\n";
     out += "neighbor " + shortest(lammps_skin) + " bin\n";
     out += "neigh_modify every 1 delay 0 check yes\n";
     out += "\n";
-    out += "compute stacking all pair list\n";
+    out += m.site_types ? "compute stacking all pair lj/cut 2\n" : "compute stacking all pair list\n";
     out += "compute pairing all pair nm/cut\n";
-    out += "compute exvol all pair lj/cut\n";
+    out += m.site_types ? "compute exvol all pair lj/cut 1\n" : "compute exvol all pair lj/cut\n";
     out += "compute elec all pair coul/debye\n";
     if (solvent)
         out += "compute solvent all pair morse\n";

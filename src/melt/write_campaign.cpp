@@ -63,6 +63,8 @@ void write_campaign(const MeltOptions& o, const std::vector<MeltRun>& runs, doub
             lo.temperature = run.temperature_K;
             lo.salt_mM = run.salt_mM;
             lo.model_version = o.model_version;
+            // Every run is in a periodic box: the natives must be measured by the minimum image.
+            lo.site_types = true;
             found = models.emplace(std::make_pair(run.salt_mM, run.temperature_K), lammps_model(lo, version, false))
                         .first;
         }

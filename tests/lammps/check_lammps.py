@@ -2,7 +2,7 @@
 """The files of quenlix-lammps run in LAMMPS: the engine's energy must be the
 model's, term by term.
 
-    /usr/bin/python3 tests/lammps/check_lammps.py --bin BUILD [--only native,perturbed,dynamics,variables]
+    /usr/bin/python3 tests/lammps/check_lammps.py --bin BUILD [--only native,perturbed,dynamics,site_types,variables]
 
 - native: duplexes of 2, 3, 10, 30 and 48 bp (and 60 bp under model 2009)
   at a few conditions under both models; every term LAMMPS prints equals the
@@ -16,8 +16,15 @@ model's, term by term.
 - dynamics: 2 000 Langevin steps of a 100-bp duplex on 1 and 2 ranks: no
   atom lost, mean temperature of the second half within 15 K of T, and the
   same energy of the built duplex on both rank counts;
+- site_types: the files of one atom type per site against the default files
+  in an open box, all nine terms, built and displaced, both models; natives
+  straddling the boundary of a periodic box give the energies of the duplex
+  at the centre (and the pair-list files, their refusal of a box taken out,
+  do not: the engine's fault that the refusal guards against); the strands
+  80 Å apart in a periodic box on 4 ranks;
 - variables: the torsions as charmm terms (fast_torsions) against the sweep
-  on displaced frames; a periodic box (and the refusal of one below 104 Å), whose
+  on displaced frames; the refusal of a periodic box by the pair-list files;
+  with one atom type per site a periodic box (and the refusal of one below 104 Å), whose
   dumped frames give quenlix-sweep the paired count and strand separation of
   the thermo lines; a second run's trajectory beside the first's, not over
   it; a run resumed from its restart file with the energy it wrote; the
@@ -175,11 +182,12 @@ class Case:
         with open(os.path.join(self.dir, "seq"), "w") as f:
             f.write(seq)
 
-    def write_lammps(self, t, n, model, check=True):
-        return run([self.tools.lammps, "-o", "run", "seq", str(t), str(n), str(model)], self.dir, check)
+    def write_lammps(self, t, n, model, check=True, site_types=False, base="run"):
+        return run([self.tools.lammps, "-o", base] + (["--site-types"] if site_types else []) +
+                   ["seq", str(t), str(n), str(model)], self.dir, check)
 
-    def lammps_energy(self, ranks=None, *variables):
-        p = run(self.tools.lmp_argv(ranks, "run.lammps.in", *variables), self.dir)
+    def lammps_energy(self, ranks=None, *variables, script="run.lammps.in"):
+        p = run(self.tools.lmp_argv(ranks, script, *variables), self.dir)
         # The script is to run without a warning of the engine's ("No fixes
         # defined" for a run of no steps, say).
         warnings = [line for line in (p.stdout + p.stderr).splitlines() if line.startswith("WARNING")]
@@ -411,13 +419,161 @@ def rerun_frames(text):
     return frames
 
 
+SITE_TYPE_LENGTHS = [2, 12, 30]
+SITE_TYPE_AMPLITUDES = [0, 0.5, 1.5]  # Å; 0: the built duplex
+APART = 80.0  # Å between the strands of the parted duplex
+APART_BOX = 200.0  # Å
+APART_RANKS = 4
+
+
+def data_atoms(path):
+    """The Atoms section of a data file: {id: (molecule, x, y, z)}."""
+    atoms, inside = {}, False
+    with open(path) as f:
+        for line in f:
+            w = line.split()
+            if line.startswith("Atoms"):
+                inside = True
+            elif inside and len(w) == 7:
+                atoms[int(w[0])] = (int(w[1]), float(w[4]), float(w[5]), float(w[6]))
+            elif inside and w and not w[0].isdigit():
+                break
+    return atoms
+
+
+def write_dump(path, side, frames):
+    """Frames of unwrapped coordinates, {id: (x, y, z)} each, in a periodic cube centred on 0."""
+    with open(path, "w") as f:
+        for step, sites in frames:
+            f.write("ITEM: TIMESTEP\n%d\nITEM: NUMBER OF ATOMS\n%d\nITEM: BOX BOUNDS pp pp pp\n" % (step, len(sites)))
+            f.write(("%r %r\n" % (-side / 2, side / 2)) * 3)
+            f.write("ITEM: ATOMS id xu yu zu\n")
+            for i in sorted(sites):
+                f.write("%d %r %r %r\n" % ((i,) + tuple(sites[i])))
+
+
+def parted_data(src, dst, apart):
+    """A data file with the strands moved apart along x, each by half of `apart`, its box widened."""
+    out, section = [], None
+    with open(src) as f:
+        for line in f:
+            w = line.split()
+            if len(w) == 4 and w[2:] == ["xlo", "xhi"]:
+                line = "%r %r xlo xhi\n" % (float(w[0]) - apart / 2, float(w[1]) + apart / 2)
+            elif w and not w[0].lstrip("-").replace(".", "").isdigit():
+                section = w[0]
+            elif section == "Atoms" and len(w) == 7:
+                w[4] = repr(float(w[4]) + (apart / 2 if w[1] == "2" else -apart / 2))
+                line = " ".join(w) + "\n"
+            out.append(line)
+    with open(dst, "w") as f:
+        f.writelines(out)
+
+
+def check_site_types(tools, work):
+    # The same duplex, built and displaced, through both kinds of files in an open box.
+    for model in (2007, 2009):
+        for nbp in SITE_TYPE_LENGTHS:
+            case = Case(tools, work, "sites-%d-%d" % (model, nbp), sequence(nbp, 99 + nbp))
+
+            def body(case=case, model=model):
+                case.write_lammps(310, 150, model)
+                case.write_lammps(310, 150, model, site_types=True, base="sites")
+                notes = []
+                for amplitude in SITE_TYPE_AMPLITUDES:
+                    shake = [("perturb", amplitude), ("seed", 4711)] if amplitude > 0 else []
+                    want, _ = case.lammps_energy(None, *shake, ("dump", "list.dump"))
+                    got, _ = case.lammps_energy(None, *shake, ("dump", "sites.dump"), script="sites.lammps.in")
+                    if amplitude > 0 and dump_frames(os.path.join(case.dir, "list.dump")) != \
+                            dump_frames(os.path.join(case.dir, "sites.dump")):
+                        raise Failed("the two files displaced the sites differently")
+                    notes.append("%.1e" % compare(got, want, 1e-12, 1e-10, "pair-list files, up to %g Å" % amplitude))
+                return "max relative deviation %s at %s Å" % (", ".join(notes), ", ".join(
+                    "%g" % a for a in SITE_TYPE_AMPLITUDES))
+            check("site types: %d bp, model %d, the nine terms of the pair-list files, built and displaced" % (
+                nbp, model), body)
+
+    # Natives across the boundary of a periodic box: the duplex moved by half
+    # the box along its axis (z) and along all three, every frame's terms
+    # those of the duplex at the centre.
+    case = Case(tools, work, "sites-boundary", sequence(12, 4242))
+
+    def boundary():
+        case.write_lammps(330, 100, 2009, site_types=True, base="sites")
+        case.write_lammps(330, 100, 2009, base="list")
+        built = {i: a[1:] for i, a in data_atoms(os.path.join(case.dir, "sites.lammps.data")).items()}
+        half = BOX_SIDE / 2
+        frames = [(0, built), (1, {i: (x, y, z + half) for i, (x, y, z) in built.items()}),
+                  (2, {i: (x + half, y + half, z + half) for i, (x, y, z) in built.items()})]
+        write_dump(os.path.join(case.dir, "across.dump"), BOX_SIDE, frames)
+        _, out = case.lammps_energy(None, ("rerun", "across.dump"), ("box", BOX_SIDE), script="sites.lammps.in")
+        got = rerun_frames(out)
+        if sorted(got) != [0, 1, 2]:
+            raise Failed("rerun printed frames %s" % sorted(got))
+        worst = 0.0
+        for step in (1, 2):
+            worst = max(worst, compare(got[step], got[0], 1e-9, 1e-9, "frame 0"))
+            if got[step]["paired"] != got[0]["paired"] or not close(got[step]["separation"], got[0]["separation"],
+                                                                    1e-9, 1e-9):
+                raise Failed("frame %d: paired %g, separation %g; at the centre %g, %g" % (
+                    step, got[step]["paired"], got[step]["separation"], got[0]["paired"], got[0]["separation"]))
+        # The pair-list files with their refusal of a box taken out: the
+        # engine's pair list measures the natives without periodic images.
+        with open(os.path.join(case.dir, "list.lammps.in")) as f:
+            text = f.read()
+        unguarded = re.sub(r'if "\$\{box\} > 0" then &\n  "print \'ERROR: box \$\{box\} refused[^\n]*\n  "quit 1"\n', "",
+                           text)
+        if unguarded == text:
+            raise Failed("no refusal of a box found in the pair-list script")
+        with open(os.path.join(case.dir, "unguarded.lammps.in"), "w") as f:
+            f.write(unguarded)
+        p = run(tools.lmp_argv(None, "unguarded.lammps.in", ("rerun", "across.dump"), ("box", BOX_SIDE)), case.dir)
+        lost = rerun_frames(p.stdout)
+        if close(lost[2]["e_stacking"], lost[0]["e_stacking"], 1e-6, 1e-6):
+            raise Failed("the pair list took the natives across the boundary by the minimum image: "
+                         "the refusal of a box may go")
+        return "max relative deviation %.1e; the pair list loses %.3f of %.3f kJ/mol of stacking" % (
+            worst, lost[2]["e_stacking"] - lost[0]["e_stacking"], lost[0]["e_stacking"])
+    check("site types: natives across the periodic boundary, energies of the duplex at the centre", boundary)
+
+    # The strands far apart on several ranks: every native on the neighbour
+    # lists, no bond that spans the gap.
+    parted = Case(tools, work, "sites-parted", sequence(20, 31))
+
+    def apart():
+        parted.write_lammps(330, 100, 2009, site_types=True)
+        data = os.path.join(parted.dir, "run.lammps.data")
+        parted_data(data, data + ".parted", APART)
+        os.replace(data + ".parted", data)
+        one, _ = parted.lammps_energy(None, ("box", APART_BOX))
+        many, out = parted.lammps_energy(APART_RANKS, ("box", APART_BOX))
+        compare(many, one, 1e-12, 1e-10, "1 rank")
+        _, out = parted.lammps_energy(APART_RANKS, ("box", APART_BOX), ("steps", 2000), ("every", 500),
+                                      ("dump_every", 0), ("fast_torsions", 1))
+        rows = [r for r in thermo_table(out) if "v_separation" in r]
+        if rows[-1]["Step"] != 2000 or any(r["Atoms"] != 6 * 20 - 2 for r in rows):
+            raise Failed("the run on %d ranks stopped or lost atoms" % APART_RANKS)
+        return "separation %.1f to %.1f Å, stacking %.3f kJ/mol at the start on 1 and %d ranks" % (
+            rows[0]["v_separation"], rows[-1]["v_separation"], one["e_stacking"], APART_RANKS)
+    check("site types: strands %g Å apart, %d ranks, box %g Å" % (APART, APART_RANKS, APART_BOX), apart)
+
+
 def check_variables(tools, work):
     case = Case(tools, work, "variables", sequence(12, 4242))
     state = {}
 
     def write():
-        case.write_lammps(330, 100, 2009)
+        case.write_lammps(330, 100, 2009, site_types=True)
+        case.write_lammps(330, 100, 2009, base="list")
     check("variables: files of a 12-bp duplex written", write)
+
+    def list_refuses_box():
+        p = run(tools.lmp_argv(None, "list.lammps.in", ("box", BOX_SIDE), ("steps", 100)), case.dir, check=False)
+        if p.returncode != 1 or "periodic images" not in p.stdout or "--site-types" not in p.stdout:
+            raise Failed("the pair-list files took a periodic box (status %d):\n%s" % (p.returncode,
+                                                                                     p.stdout[-1500:]))
+        return "status 1, naming --site-types"
+    check("variables: the pair-list files refuse a periodic box", list_refuses_box)
 
     def too_small():
         p = run(tools.lmp_argv(None, "run.lammps.in", ("box", SMALLEST_BOX - 0.5), ("steps", 100)), case.dir,
@@ -529,7 +685,7 @@ def main():
     parser.add_argument("--param", default=os.path.join(ROOT, "examples", "coarse_grain.param"))
     parser.add_argument("--lmp", default="lmp")
     parser.add_argument("--mpirun", default="mpirun")
-    parser.add_argument("--only", default="native,perturbed,dynamics,variables")
+    parser.add_argument("--only", default="native,perturbed,dynamics,site_types,variables")
     parser.add_argument("--keep", action="store_true", help="keep the scratch directory")
     args = parser.parse_args()
     tools = Tools(args)
@@ -543,6 +699,8 @@ def main():
             check_perturbed(tools, work)
         if "dynamics" in only:
             check_dynamics(tools, work)
+        if "site_types" in only:
+            check_site_types(tools, work)
         if "variables" in only:
             check_fast_torsions(tools, work)
             check_variables(tools, work)
