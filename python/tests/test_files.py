@@ -56,14 +56,16 @@ def test_a_model_too_large_for_pdb_has_its_mmcif_files_alone(tmp_path):
     assert not (tmp_path / "big.std.pdb").exists()
 
 
-@pytest.mark.parametrize("model, temperature, salt", [(2007, 300, 100), (2009, 310.5, 25)])
-def test_lammps_files_are_quenlix_lammps_own(duplexes, tmp_path, model, temperature, salt):
+@pytest.mark.parametrize("model, temperature, salt, site_types", [
+    (2007, 300, 100, False), (2009, 310.5, 25, False), (2009, 330, 100, True)])
+def test_lammps_files_are_quenlix_lammps_own(duplexes, tmp_path, model, temperature, salt, site_types):
     sequence, duplex = duplexes
     (tmp_path / "s.seq").write_text(sequence + "\n")
-    run_tool([tool("quenlix-lammps"), "--param", str(PARAM), "-o", "theirs", "s.seq", repr(temperature), repr(salt),
-              str(model)], tmp_path)
-    written = duplex[model].write("lammps", tmp_path / "ours", temperature=temperature, salt=salt)
-    extensions = [".lammps.data", ".lammps.pairs", ".lammps.in"]
+    run_tool([tool("quenlix-lammps"), "--param", str(PARAM), "-o", "theirs"] + (["--site-types"] if site_types else [])
+             + ["s.seq", repr(temperature), repr(salt), str(model)], tmp_path)
+    written = duplex[model].write("lammps", tmp_path / "ours", temperature=temperature, salt=salt,
+                                  site_types=site_types)
+    extensions = [".lammps.data", ".lammps.in"] if site_types else [".lammps.data", ".lammps.pairs", ".lammps.in"]
     assert written == [str(tmp_path / ("ours" + e)) for e in extensions]
     for e in extensions:
         ours = (tmp_path / ("ours" + e)).read_text().splitlines()

@@ -205,5 +205,24 @@ TEST(MapToLammps, SiteTypeWithoutMassIsRefused)
                    exactly("quenlix-lammps: site type 4 has no positive mass in the parameter file\n"));
 }
 
+// A native that is also a bond would lose its stacking to the bond's
+// exclusion once it is no bond itself: refused, whichever way round.
+TEST(MapToLammps, SiteTypesRefuseANativeThatIsABond)
+{
+    ScratchDir dir;
+    const RunState run = built_duplex(dir, "ACGTTGCAAGCT", 2009);
+    LammpsModel m = mapped(run);
+    LammpsModel as_built = m;
+    use_site_types(as_built); // no built duplex has one
+    EXPECT_TRUE(as_built.site_types);
+    const LammpsNative n = m.native[m.native.size() / 2];
+    m.bond.push_back({n.j, n.i, 4.0, 1.0, 1.0});
+    EXPECT_FAILURE(use_site_types(m), exit_unmappable,
+                   exactly("quenlix-lammps: the native contact of sites " + std::to_string(n.i + 1) + " and " +
+                           std::to_string(n.j + 1) +
+                           " is also a bond; with one atom type per site the bond's exclusion would take its "
+                           "stacking\n"));
+}
+
 } // namespace
 } // namespace quenlix::test

@@ -50,6 +50,10 @@ TEST(ParseLammpsCommandLine, OperandsAndOptions)
     // A FASTA record, by either spelling.
     EXPECT_EQ(parse({"-r", "chr2", "seq.fa", "300", "100", "2009"}).options.record, "chr2");
     EXPECT_EQ(parse({"seq.fa", "300", "100", "2009", "--record=chr2"}).options.record, "chr2");
+    // One atom type per site, anywhere on the line; off by default.
+    EXPECT_FALSE(parse({"seq", "300", "100", "2009"}).options.site_types);
+    EXPECT_TRUE(parse({"--site-types", "seq", "300", "100", "2009"}).options.site_types);
+    EXPECT_TRUE(parse({"seq", "300", "100", "2009", "--site-types", "-o", "b"}).options.site_types);
 }
 
 TEST(ParseLammpsCommandLine, HelpAndVersionActAtOnce)

@@ -50,6 +50,17 @@ TEST_F(LammpsFixture, WritesTheThreeFilesAndListsThem)
         EXPECT_FALSE(file_exists(dir.file(quenlix_file))) << quenlix_file;
 }
 
+// With one atom type per site there is no pair list: two files, listed.
+TEST_F(LammpsFixture, SiteTypesWriteTwoFiles)
+{
+    CommandResult r = run_lammps_binary({"--site-types", "seq", "300", "100", "2009"}, dir.path);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "seq.lammps.data\nseq.lammps.in\n");
+    EXPECT_EQ(r.err, "");
+    EXPECT_FALSE(file_exists(dir.file("seq.lammps.pairs")));
+    EXPECT_EQ(header_count(parse_data_file(read_file(dir.file("seq.lammps.data"))), "atom types"), 70);
+}
+
 // The files go where BASE says; the script names them as they lie beside it.
 TEST_F(LammpsFixture, BaseInAnotherDirectoryWithItsParameterFile)
 {

@@ -137,5 +137,41 @@ TEST(WriteLammpsData, BuiltDuplexReadsBackToTheSetUp)
     }
 }
 
+// One atom type per site: the sites of each model type a contiguous range
+// in site order, the ranges in the order of the model types, each type's
+// mass that of its site's kind; the bonds without the natives.
+TEST(WriteLammpsData, SiteTypesInRangesOfTheModelTypes)
+{
+    LammpsModel m = small_model();
+    m.site.push_back({1, 1, -1, 4, 5, 6});  // a second phosphate, after a site of another type
+    m.site.push_back({2, 3, 0, -4, -5, -6}); // a second A
+    use_site_types(m);
+    const DataFile d = parse_data_file(lammps_data_text(m));
+    EXPECT_EQ(header_count(d, "atom types"), 6);
+    EXPECT_EQ(header_count(d, "bonds"), 1);
+    EXPECT_EQ(header_count(d, "bond types"), 1);
+    EXPECT_EQ(d.section.at("Bond Coeffs"), (std::vector<std::string>{"1 0.3333333333333333 0.184 0 18.4"}));
+    EXPECT_EQ(d.section.at("Bonds"), (std::vector<std::string>{"1 1 1 2"}));
+    // Sites P, S, S2, A, P, A: P 1-2, S 3, A 4-5, S2 6.
+    const int want_type[] = {1, 3, 6, 4, 2, 5};
+    const std::vector<std::string>& atoms = d.section.at("Atoms");
+    ASSERT_EQ(atoms.size(), 6u);
+    for (std::size_t s = 0; s < atoms.size(); ++s)
+        EXPECT_EQ(words_of(atoms[s])[2], std::to_string(want_type[s])) << s;
+    const SiteTypes t = site_types_of(m);
+    EXPECT_EQ(t.type, std::vector<int>(std::begin(want_type), std::end(want_type)));
+    EXPECT_EQ(t.first[1], 1);
+    EXPECT_EQ(t.last[1], 2);
+    EXPECT_LT(t.last[4], t.first[4]); // no G
+    const std::vector<std::string>& masses = d.section.at("Masses");
+    ASSERT_EQ(masses.size(), 6u);
+    const int kind_of_type[] = {1, 1, 2, 3, 3, 7};
+    for (std::size_t k = 0; k < masses.size(); ++k) {
+        const std::vector<std::string> w = words_of(masses[k]);
+        EXPECT_EQ(w[0], std::to_string(k + 1));
+        EXPECT_TRUE(same_bits(read_double(w[1]), m.mass[std::size_t(kind_of_type[k])])) << masses[k];
+    }
+}
+
 } // namespace
 } // namespace quenlix::test

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <random>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "analysis/order_parameters.h"
@@ -12,6 +16,7 @@
 #include "fixtures/duplex_fixture.h"
 #include "lammps/lammps.h"
 #include "lammps/lammps_fixture.h"
+#include "lammps/lammps_reference.h"
 
 namespace quenlix::test {
 namespace {
@@ -144,26 +149,31 @@ TEST(WriteLammpsInput, PrintsTheNineTermsInKilojoules)
 
 // A restart does not keep the hybrid bond style's coefficients: the resumed
 // branch sets every one again, as the data file gives it, the natives' zero
-// type last.
+// type last (none in the site-types files, whose bond style is class2 alone).
 TEST(WriteLammpsInput, ResumedRunSetsTheDataFilesBondCoefficients)
 {
     ScratchDir dir;
-    const LammpsModel m = built_model(dir, 2009);
-    const std::string text = lammps_input_text(m, "b");
-    const std::vector<std::string> lines = lines_of(text);
-    const auto resume = std::find(lines.begin(), lines.end(), "read_restart ${continue}");
-    ASSERT_NE(resume, lines.end());
-    std::vector<std::string> set_again;
-    for (auto it = resume + 1; it != lines.end() && it->rfind("bond_coeff ", 0) == 0; ++it)
-        set_again.push_back(it->substr(std::string("bond_coeff ").size()));
-    std::vector<std::string> in_data;
-    const std::vector<std::string> data = lines_of(lammps_data_text(m));
-    auto coeffs = std::find(data.begin(), data.end(), "Bond Coeffs # hybrid");
-    ASSERT_NE(coeffs, data.end());
-    for (auto it = coeffs + 2; it != data.end() && !it->empty(); ++it)
-        in_data.push_back(*it);
-    ASSERT_EQ(in_data.size(), m.bond.size() + 1);
-    EXPECT_EQ(set_again, in_data);
+    LammpsModel m = built_model(dir, 2009);
+    for (const bool site_types : {false, true}) {
+        SCOPED_TRACE(site_types);
+        if (site_types)
+            use_site_types(m);
+        const std::string text = lammps_input_text(m, "b");
+        const std::vector<std::string> lines = lines_of(text);
+        const auto resume = std::find(lines.begin(), lines.end(), "read_restart ${continue}");
+        ASSERT_NE(resume, lines.end());
+        std::vector<std::string> set_again;
+        for (auto it = resume + 1; it != lines.end() && it->rfind("bond_coeff ", 0) == 0; ++it)
+            set_again.push_back(it->substr(std::string("bond_coeff ").size()));
+        std::vector<std::string> in_data;
+        const std::vector<std::string> data = lines_of(lammps_data_text(m));
+        auto coeffs = std::find(data.begin(), data.end(), site_types ? "Bond Coeffs # class2" : "Bond Coeffs # hybrid");
+        ASSERT_NE(coeffs, data.end());
+        for (auto it = coeffs + 2; it != data.end() && !it->empty(); ++it)
+            in_data.push_back(*it);
+        ASSERT_EQ(in_data.size(), m.bond.size() + (site_types ? 0 : 1));
+        EXPECT_EQ(set_again, in_data);
+    }
 }
 
 // The thermo lines' paired count: one variable a base pair, naming the atom
@@ -234,6 +244,168 @@ TEST(WriteLammpsInput, CharmmTorsionsGiveTheClass2Energy)
     const std::string printed = one_line(text, "if \"${fast_torsions} > 0\" then \"variable e_torsion");
     const std::string written = printed.substr(printed.find("(edihed+") + 8);
     EXPECT_NEAR(read_double(written.substr(0, written.find(')'))), shift, 1e-9 * std::abs(shift));
+}
+
+// The pair terms of the site-types files as the engine reads them: the atom
+// types of the data file, then every pair_coeff line of hybrid/overlay in
+// order (a range "a*b", or one type; type pairs i <= j of the two ranges, as
+// pair_coeff fills them; "none" clears the type pair's earlier styles), then
+// every site pair but the bonded ones (special_bonds lj 0 coul 0) through
+// the styles of its type pair. kJ/mol, the non-bonded terms alone.
+struct PairStyle {
+    std::string name;          // "lj/cut 1", "lj/cut 2", "nm/cut", "coul/debye", "morse"
+    std::vector<double> coeff; // as written
+};
+
+std::pair<int, int> range_of(const std::string& word)
+{
+    const std::size_t star = word.find('*');
+    if (star == std::string::npos)
+        return {std::stoi(word), std::stoi(word)};
+    return {std::stoi(word.substr(0, star)), std::stoi(word.substr(star + 1))};
+}
+
+BoxEnergy site_types_pair_energy(const LammpsModel& m, const std::string& script, const std::string& data,
+                                 const std::vector<Position>& at)
+{
+    namespace ref = lammps_reference;
+    const DataFile d = parse_data_file(data);
+    std::vector<int> type;
+    for (const std::string& line : d.section.at("Atoms"))
+        type.push_back(std::stoi(words_of(line)[2]));
+    std::map<std::pair<int, int>, std::vector<PairStyle>> styles;
+    for (const std::string& line : lines_starting(script, "pair_coeff ")) {
+        const std::vector<std::string> w = words_of(line);
+        const auto [ilo, ihi] = range_of(w[1]);
+        const auto [jlo, jhi] = range_of(w[2]);
+        PairStyle style;
+        std::size_t next = 4;
+        style.name = w[3];
+        if (style.name == "lj/cut") {
+            style.name += " " + w[4];
+            next = 5;
+        }
+        for (std::size_t k = next; k < w.size(); ++k)
+            style.coeff.push_back(read_double(w[k]));
+        int set = 0;
+        for (int i = ilo; i <= ihi; ++i)
+            for (int j = std::max(jlo, i); j <= jhi; ++j) {
+                std::vector<PairStyle>& here = styles[{i, j}];
+                if (style.name == "none")
+                    here.clear();
+                else
+                    here.push_back(style);
+                ++set;
+            }
+        EXPECT_GT(set, 0) << "a line the engine refuses: " << line;
+    }
+    std::set<std::pair<int, int>> bonded;
+    for (const LammpsBond& b : m.bond)
+        bonded.insert({std::min(b.i, b.j), std::max(b.i, b.j)});
+    const double cut2 = m.cutoff * m.cutoff;
+    BoxEnergy e;
+    for (std::size_t i = 0; i < at.size(); ++i)
+        for (std::size_t j = i + 1; j < at.size(); ++j) {
+            if (bonded.count({int(i), int(j)}) != 0)
+                continue;
+            const auto found = styles.find({std::min(type[i], type[j]), std::max(type[i], type[j])});
+            EXPECT_NE(found, styles.end()) << "no pair_coeff for sites " << i + 1 << " and " << j + 1;
+            if (found == styles.end())
+                continue;
+            const double r2 = ref::distance2(at[i], at[j]), r = std::sqrt(r2);
+            for (const PairStyle& p : found->second) {
+                const std::vector<double>& c = p.coeff;
+                if (p.name == "lj/cut 1" || p.name == "lj/cut 2") {
+                    if (r2 < c[2] * c[2])
+                        (p.name == "lj/cut 1" ? e.e_excluded_volume : e.e_stacking) +=
+                            ref::lj126(c[0], c[1], r2) - ref::lj126(c[0], c[1], c[2] * c[2]);
+                } else if (r2 < cut2 && p.name == "nm/cut") {
+                    e.e_base_pairing += ref::nm_12_10(c[0], c[1], r2) - ref::nm_12_10(c[0], c[1], cut2);
+                } else if (r2 < cut2 && p.name == "coul/debye") {
+                    e.e_electrostatic += lammps_coulomb * m.site[i].charge * m.site[j].charge *
+                                         std::exp(-m.kappa * r) / (m.dielectric * r);
+                } else if (r2 < cut2 && p.name == "morse") {
+                    e.e_solvent += ref::morse(c[0], c[1], c[2], r);
+                }
+            }
+        }
+    for (double* t : {&e.e_stacking, &e.e_base_pairing, &e.e_excluded_volume, &e.e_electrostatic, &e.e_solvent})
+        *t *= 4.184;
+    return e;
+}
+
+// One atom type per site: the script read as the engine reads it gives the
+// pair terms of the default files (whose styles the model's terms are
+// checked against), at the built positions and displaced ones, for a
+// sequence with every base and one without G and C (no lines for types
+// without sites); both lj/cut instances shifted; no pair list.
+TEST(WriteLammpsInput, SiteTypesGiveThePairTermsOfTheDefaultFiles)
+{
+    struct Case {
+        const char* sequence;
+        int model;
+        double amplitude; // Å
+    } cases[] = {{"ACGTTGCAAGCT", 2009, 0}, {"ACGTTGCAAGCT", 2009, 1.5}, {"ACGTTGCAAGCT", 2007, 0.5},
+                 {"AATTTAAT", 2009, 1.5},   {"AC", 2007, 0.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.sequence) + " " + std::to_string(c.model) + " " + std::to_string(c.amplitude));
+        ScratchDir dir;
+        const RunState run = built_duplex(dir, c.sequence, c.model, 310, 150);
+        const LammpsModel plain =
+            map_to_lammps(run.params, run.sys, run.contacts, run.settings.model_version, run.settings.solution);
+        LammpsModel sites = plain;
+        use_site_types(sites);
+        const std::string script = lammps_input_text(sites, "b");
+        EXPECT_EQ(lines_starting(script, "pair_style hybrid/overlay lj/cut 50 lj/cut 50 nm/cut 50 ").size(), 2u);
+        EXPECT_EQ(lines_starting(script, "pair_modify pair lj/cut 1 shift yes").size(), 1u);
+        EXPECT_EQ(lines_starting(script, "pair_modify pair lj/cut 2 shift yes").size(), 1u);
+        EXPECT_EQ(one_line(script, "compute stacking"), "compute stacking all pair lj/cut 2");
+        EXPECT_EQ(one_line(script, "compute exvol"), "compute exvol all pair lj/cut 1");
+        EXPECT_EQ(one_line(script, "bond_style"), "bond_style class2");
+        EXPECT_TRUE(lines_starting(script, "pair_coeff * * list").empty());
+
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> shift(-c.amplitude, c.amplitude);
+        std::vector<Position> at;
+        for (const LammpsSite& s : plain.site)
+            at.push_back(c.amplitude > 0 ? Position{s.x + shift(random), s.y + shift(random), s.z + shift(random)}
+                                         : Position{s.x, s.y, s.z});
+        const BoxEnergy want = lammps_reference_energy(plain, at);
+        const BoxEnergy got = site_types_pair_energy(sites, script, lammps_data_text(sites), at);
+        const std::pair<const char*, std::pair<double, double>> terms[] = {
+            {"stacking", {got.e_stacking, want.e_stacking}},
+            {"base pairing", {got.e_base_pairing, want.e_base_pairing}},
+            {"excluded volume", {got.e_excluded_volume, want.e_excluded_volume}},
+            {"electrostatic", {got.e_electrostatic, want.e_electrostatic}},
+            {"solvent", {got.e_solvent, want.e_solvent}},
+        };
+        for (const auto& [name, values] : terms)
+            EXPECT_NEAR(values.first, values.second, 1e-10 * (1 + std::abs(values.second))) << name;
+        EXPECT_NE(want.e_stacking, 0);
+        if (c.amplitude >= 1.5)
+            EXPECT_GT(want.e_excluded_volume, 0); // natives within the excluded volume's reach
+    }
+}
+
+// The default files refuse a periodic box, naming the option; the
+// site-types files take one of 104 Å and more.
+TEST(WriteLammpsInput, OnlyTheSiteTypesFilesTakeAPeriodicBox)
+{
+    LammpsModel m = small_model();
+    const std::string plain = lammps_input_text(m, "b");
+    const std::string refusal = one_line(plain, "  \"print 'ERROR: box ${box} refused:");
+    EXPECT_NE(refusal.find("periodic images"), std::string::npos);
+    EXPECT_NE(refusal.find("--site-types"), std::string::npos);
+    const std::vector<std::string> lines = lines_of(plain);
+    const auto at = std::find(lines.begin(), lines.end(), refusal);
+    ASSERT_TRUE(at != lines.begin() && at + 1 != lines.end());
+    EXPECT_EQ(*(at - 1), "if \"${box} > 0\" then &");
+    EXPECT_EQ(*(at + 1), "  \"quit 1\"");
+    use_site_types(m);
+    const std::string sites = lammps_input_text(m, "b");
+    EXPECT_TRUE(lines_starting(sites, "  \"print 'ERROR: box ${box} refused:").empty());
+    EXPECT_EQ(lines_starting(sites, "if \"${box} != 0 && ${box} < 104\"").size(), 1u);
+    EXPECT_EQ(sites.find(".lammps.pairs"), std::string::npos);
 }
 
 TEST(WriteLammpsInput, NoDihedralCoefficientsWithoutDihedrals)
