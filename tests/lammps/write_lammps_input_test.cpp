@@ -382,8 +382,9 @@ TEST(WriteLammpsInput, SiteTypesGiveThePairTermsOfTheDefaultFiles)
         for (const auto& [name, values] : terms)
             EXPECT_NEAR(values.first, values.second, 1e-10 * (1 + std::abs(values.second))) << name;
         EXPECT_NE(want.e_stacking, 0);
-        if (c.amplitude >= 1.5)
+        if (c.amplitude >= 1.5) {
             EXPECT_GT(want.e_excluded_volume, 0); // natives within the excluded volume's reach
+        }
     }
 }
 
