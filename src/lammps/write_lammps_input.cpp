@@ -6,17 +6,33 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <numbers>
 #include <string>
 #include <vector>
 
 #include "analysis/order_parameters.h"
+#include "energy/energy.h"
 #include "files/number_format.h"
 #include "lammps/lammps.h"
 
 namespace quenlix {
 
 namespace {
+
+// What LAMMPS computes for each printed term, kJ/mol, in the order of
+// energy_terms (whose keys name the printed lines), and the variable that
+// holds it for the lines of a rerun's frames.
+struct LammpsTerm {
+    const char* variable;
+    const char* value;
+};
+constexpr LammpsTerm lammps_terms[] = {
+    {"t_bond", "4.184*ebond"},        {"t_bend", "4.184*eangle"},   {"t_torsion", "v_e_torsion"},
+    {"t_stacking", "4.184*c_stacking"}, {"t_pairing", "4.184*c_pairing"}, {"t_exvol", "4.184*c_exvol"},
+    {"t_elec", "4.184*c_elec"},       {"t_solvent", "4.184*c_solvent"}, {"t_total", "v_e_total"},
+};
+static_assert(std::size(lammps_terms) == std::size(energy_terms));
 
 std::string type_pair_ids(const LammpsTypePair& p) { return std::to_string(p.ti) + " " + std::to_string(p.tj); }
 
@@ -415,32 +431,23 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "\n";
     out += "# Every frame of a dump evaluated, the nine terms printed for each.\n";
     out += "label frames\n";
-    out += "variable t_bond equal 4.184*ebond\n";
-    out += "variable t_bend equal 4.184*eangle\n";
-    out += "variable t_torsion equal v_e_torsion\n";
-    out += "variable t_stacking equal 4.184*c_stacking\n";
-    out += "variable t_pairing equal 4.184*c_pairing\n";
-    out += "variable t_exvol equal 4.184*c_exvol\n";
-    out += "variable t_elec equal 4.184*c_elec\n";
-    out += solvent ? "variable t_solvent equal 4.184*c_solvent\n" : "variable t_solvent equal 0\n";
-    out += "variable t_total equal v_e_total\n";
-    out += "fix frame_terms all print 1 \"frame $(step) e_bond $(v_t_bond:%.12f) e_bend $(v_t_bend:%.12f) "
-           "e_torsion $(v_t_torsion:%.12f) e_stacking $(v_t_stacking:%.12f) e_base_pairing $(v_t_pairing:%.12f) "
-           "e_excluded_volume $(v_t_exvol:%.12f) e_electrostatic $(v_t_elec:%.12f) e_solvent $(v_t_solvent:%.12f) "
-           "e_total $(v_t_total:%.12f) paired $(v_paired) separation $(v_separation:%.12f)\"\n";
+    std::string line = "fix frame_terms all print 1 \"frame $(step)";
+    for (std::size_t t = 0; t < std::size(energy_terms); ++t) {
+        const LammpsTerm& term = lammps_terms[t];
+        const bool absent = !solvent && energy_terms[t].field == &BoxEnergy::e_solvent;
+        out += "variable " + std::string(term.variable) + " equal " + (absent ? "0" : term.value) + "\n";
+        line += std::string(" ") + energy_terms[t].key + " $(v_" + term.variable + ":%.12f)";
+    }
+    out += line + " paired $(v_paired) separation $(v_separation:%.12f)\"\n";
     out += "if \"${box} > 0\" then \"variable unwrapped string 'wrapped no'\" else \"variable unwrapped string ''\"\n";
     out += "rerun ${rerun} dump x y z ${unwrapped}\n";
     out += "\n";
     out += "label energies\n";
-    out += "print \"e_bond $(4.184*ebond:%.12f)\"\n";
-    out += "print \"e_bend $(4.184*eangle:%.12f)\"\n";
-    out += "print \"e_torsion $(v_e_torsion:%.12f)\"\n";
-    out += "print \"e_stacking $(4.184*c_stacking:%.12f)\"\n";
-    out += "print \"e_base_pairing $(4.184*c_pairing:%.12f)\"\n";
-    out += "print \"e_excluded_volume $(4.184*c_exvol:%.12f)\"\n";
-    out += "print \"e_electrostatic $(4.184*c_elec:%.12f)\"\n";
-    out += solvent ? "print \"e_solvent $(4.184*c_solvent:%.12f)\"\n" : "print \"e_solvent 0.000000000000\"\n";
-    out += "print \"e_total $(v_e_total:%.12f)\"\n";
+    for (std::size_t t = 0; t < std::size(energy_terms); ++t) {
+        const bool absent = !solvent && energy_terms[t].field == &BoxEnergy::e_solvent;
+        out += std::string("print \"") + energy_terms[t].key +
+               (absent ? std::string(" 0.000000000000") : " $(" + std::string(lammps_terms[t].value) + ":%.12f)") + "\"\n";
+    }
     return out;
 }
 
