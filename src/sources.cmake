@@ -79,6 +79,7 @@ set(QUENLIX_CORE_SOURCES
   src/melt/read_run_series.cpp
   src/melt/run_campaign.cpp
   src/melt/run_melt.cpp
+  src/melt/run_settings.cpp
   src/melt/write_campaign.cpp
   src/pipeline/companion.cpp
   src/pipeline/parameter_hint.cpp

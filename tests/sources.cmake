@@ -64,6 +64,7 @@ set(QUENLIX_TEST_SOURCES
   tests/melt/count_events_test.cpp
   tests/melt/parse_melt_command_line_test.cpp
   tests/melt/read_run_series_test.cpp
+  tests/melt/run_settings_test.cpp
   tests/melt/run_melt_test.cpp
   tests/melt/two_state_test.cpp
   tests/melt/write_melt_results_test.cpp

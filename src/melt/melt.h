@@ -13,10 +13,13 @@
 namespace quenlix {
 
 inline constexpr double avogadro = 6.02214076e23; // 1/mol
-inline constexpr double melt_time_step_fs = 10;   // fs, the script's default
-inline constexpr int melt_thermo_every = 1000;    // steps between thermo lines: 10 ps
-inline constexpr int melt_dump_every = 10000;     // steps between frames: 100 ps
-inline constexpr int melt_restart_every = 100000; // steps between restart files: 1 ns, or a tenth of a shorter run
+inline constexpr double melt_thermo_fs = 10000;   // fs between thermo lines (10 ps), to the nearest step
+inline constexpr int melt_dump_thermo = 10;       // thermo lines between frames: 100 ps
+inline constexpr int melt_restart_thermo = 100;   // thermo lines between restart files: 1 ns, or a tenth of a shorter run
+// The time step and damping time of the LAMMPS script when none is given,
+// those of every run an earlier quenlix-melt wrote without them.
+inline constexpr double lammps_script_dt_fs = 10;     // fs
+inline constexpr double lammps_script_damp_fs = 1000; // fs
 
 struct MeltOptions {
     std::string dir = "melt";                  // where the runs and results go
@@ -25,6 +28,8 @@ struct MeltOptions {
     std::vector<double> salts_mM{100};         // mM
     double strands_mM = 1;                     // each strand's concentration in the box, mM
     double time_ns = 100;                      // ns, each run
+    double dt_fs = 10;                         // fs, the time step
+    double damp_fs = 1000;                     // fs, the thermostat's damping time
     int replicas = 1;
     int jobs = 0;                              // runs side by side; 0: the cores over the ranks
     int ranks = 1;                             // MPI ranks inside a run; 1: no mpirun
@@ -57,8 +62,12 @@ struct MeltRun {
     double temperature_K = 0; // K
     int replica = 0;
     std::string name;         // s<salt>mM_t<T>K_r<replica>
-    long long steps = 0;      // of melt_time_step_fs
-    long long restart_every = 0; // steps
+    double dt_fs = lammps_script_dt_fs;     // fs, the time step
+    double damp_fs = lammps_script_damp_fs; // fs, the thermostat's damping time
+    long long steps = 0;      // of dt_fs
+    long long thermo_every = 0;  // steps between thermo lines, the series' rows
+    long long dump_every = 0;    // steps between frames
+    long long restart_every = 0; // steps between restart files
     int seed = 0;             // of its velocities and thermostat, its own
 };
 
@@ -70,6 +79,26 @@ std::string run_directory(const MeltOptions& options, const MeltRun& run);
 // there is one, writes each start's log and frames apart (log.K.lammps,
 // frames.K.dump) and leaves the file `done` once the run is complete.
 std::string run_script_text(const MeltOptions& options, const MeltRun& run, double box_side_A);
+// The settings a run's job script was written with (its lmp line's -var
+// values: dt and damp, the box, the steps), and whether the run has started.
+// A script without dt or damp ran with the LAMMPS script's own.
+struct RecordedRun {
+    bool written = false; // run.sh exists
+    bool started = false; // a log, a restart file or `done`
+    double dt_fs = lammps_script_dt_fs;
+    double damp_fs = lammps_script_damp_fs;
+    double box_side_A = 0;
+    long long steps = 0;
+};
+RecordedRun recorded_run(const std::string& run_dir);
+// "" when the run may be written and resumed as `run` in a box of
+// `box_side_A`; else what differs from the settings it was started with, as
+// the options that would give them ("--dt 10 --damp 1000, not --dt 20 --damp 3000").
+std::string settings_clash(const RecordedRun& recorded, const MeltRun& run, double box_side_A);
+// Fails with exit_refused on the first run of the campaign started with
+// other settings, naming it and what differs.
+void check_run_settings(const MeltOptions& options, const std::vector<MeltRun>& runs, double box_side_A);
+
 // An array job of every run for Slurm: task i runs line i + 1 of runs.txt.
 std::string sbatch_script_text(const MeltOptions& options, const std::string& absolute_dir, std::size_t runs);
 

@@ -23,10 +23,13 @@ double strands_for_box_side(double side_A) { return 1e27 / (avogadro * side_A * 
 std::vector<MeltRun> melt_runs(const MeltOptions& o)
 {
     std::vector<MeltRun> runs;
-    const long long steps = std::llround(o.time_ns * 1e6 / melt_time_step_fs);
+    const long long steps = std::llround(o.time_ns * 1e6 / o.dt_fs);
+    // The series' rows and the frames at fixed times, whatever the step.
+    const long long thermo_every = std::max<long long>(1, std::llround(melt_thermo_fs / o.dt_fs));
     // A short run keeps ten restarts too, on thermo lines.
-    const long long tenth = steps / 10 / melt_thermo_every * melt_thermo_every;
-    const long long restart_every = std::max<long long>(melt_thermo_every, std::min<long long>(melt_restart_every, tenth));
+    const long long tenth = steps / 10 / thermo_every * thermo_every;
+    const long long restart_every =
+        std::max<long long>(thermo_every, std::min<long long>(melt_restart_thermo * thermo_every, tenth));
     for (double salt : o.salts_mM)
         for (double t : o.temperatures)
             for (int r = 0; r < o.replicas; ++r) {
@@ -40,7 +43,11 @@ std::vector<MeltRun> melt_runs(const MeltOptions& o)
                 run.name += printf_g(t);
                 run.name += "K_r";
                 run.name += std::to_string(r);
+                run.dt_fs = o.dt_fs;
+                run.damp_fs = o.damp_fs;
                 run.steps = steps;
+                run.thermo_every = thermo_every;
+                run.dump_every = melt_dump_thermo * thermo_every;
                 run.restart_every = restart_every;
                 // Every run its own stream of random numbers.
                 run.seed = 4242 + 1009 * int(runs.size());
@@ -58,8 +65,9 @@ std::string run_script_text(const MeltOptions& o, const MeltRun& run, double box
     s += "#!/bin/sh\n";
     s += "# quenlix-melt run " + run.name + ": " + printf_g(run.salt_mM) + " mM, " +
          printf_g(run.temperature_K) + " K, replica " + std::to_string(run.replica) + ", " +
-         std::to_string(run.steps) + " steps of " + printf_g(melt_time_step_fs) + " fs in a box of " +
-         printf_g(box_side_A) + " A.\n";
+         std::to_string(run.steps) + " steps of " + printf_g(run.dt_fs) + " fs (damping " + printf_g(run.damp_fs) +
+         " fs) in a box of " + printf_g(box_side_A) + " A.\n";
+    s += "# Its -var values are the settings it was started with: a resume keeps them.\n";
     s += "# Run it again to resume it from run.restart; it leaves the file done once complete.\n";
     s += "cd \"$(dirname \"$0\")\" || exit 1\n";
     s += "[ -f done ] && exit 0\n";
@@ -68,8 +76,9 @@ std::string run_script_text(const MeltOptions& o, const MeltRun& run, double box
     s += "more=\n";
     s += "[ -f run.restart ] && more=\"-var continue run.restart\"\n";
     s += lmp + " -in run.lammps.in -log log.$n.lammps -screen none -nocite -var steps " + std::to_string(run.steps) +
-         " -var box " + shortest(box_side_A) + " -var seed " + std::to_string(run.seed) + " -var thermo_every " +
-         std::to_string(melt_thermo_every) + " -var dump_every " + std::to_string(melt_dump_every) +
+         " -var box " + shortest(box_side_A) + " -var dt " + shortest(run.dt_fs) + " -var damp " +
+         shortest(run.damp_fs) + " -var seed " + std::to_string(run.seed) + " -var thermo_every " +
+         std::to_string(run.thermo_every) + " -var dump_every " + std::to_string(run.dump_every) +
          " -var fast_torsions 1 -var dump frames.$n.dump -var restart run.restart -var restart_every " +
          std::to_string(run.restart_every) + " $more || exit $?\n";
     s += "touch done\n";

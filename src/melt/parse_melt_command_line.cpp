@@ -16,7 +16,7 @@ namespace {
 
 const OptionSpec option_specs[] = {
     {"output", 'o', true},        {"param", 0, true},    {"temperature", 't', true}, {"salt", 's', true},
-    {"strands", 0, true},         {"time", 0, true},     {"replicas", 0, true},      {"jobs", 0, true},
+    {"strands", 0, true},         {"time", 0, true},     {"dt", 0, true},            {"damp", 0, true},     {"replicas", 0, true},      {"jobs", 0, true},
     {"ranks", 0, true},           {"lmp", 0, true},      {"plan", 0, false},         {"analyse", 0, false},
     {"report-concentration", 0, true}, {"help", 'h', false}, {"version", 'V', false},
 };
@@ -67,10 +67,15 @@ std::string apply_option(MeltOptions& o, const std::string& name, const std::str
         if (value.empty())
             return "--" + name + ": empty " + (name == "lmp" ? "command" : "file name");
         (name == "output" ? o.dir : name == "param" ? o.param : o.lmp) = value;
-    } else if (name == "strands" || name == "time" || name == "report-concentration") {
+    } else if (name == "strands" || name == "time" || name == "dt" || name == "damp" ||
+               name == "report-concentration") {
         if (!positive_number(value, number))
             return "--" + name + ": '" + value + "' is not a number above 0";
-        (name == "strands" ? o.strands_mM : name == "time" ? o.time_ns : o.report_concentration_uM) = number;
+        (name == "strands" ? o.strands_mM
+         : name == "time"  ? o.time_ns
+         : name == "dt"    ? o.dt_fs
+         : name == "damp"  ? o.damp_fs
+                           : o.report_concentration_uM) = number;
     } else if (name == "replicas" || name == "jobs" || name == "ranks") {
         int n = 0;
         if (!whole_number(value, n))
@@ -116,6 +121,11 @@ MeltCommand parse_melt_command_line(int argc, char** argv)
     for (double s : o.salts_mM)
         if (!(s >= 0) || !std::isfinite(s))
             return usage_error("--salt: " + six_digits(s) + " mM is below 0");
+    // A damping time below the step would relax the velocities within one
+    // step, which the integrator does not resolve.
+    if (o.damp_fs < o.dt_fs)
+        return usage_error("--damp: " + six_digits(o.damp_fs) + " fs is below the time step (--dt " +
+                           six_digits(o.dt_fs) + " fs)");
     const double side = box_side_for_strands(o.strands_mM);
     if (side < smallest_box)
         return usage_error("--strands: " + six_digits(o.strands_mM) + " mM gives a box of " + six_digits(side) +
@@ -133,7 +143,8 @@ std::string melt_help_text()
            "of the two strands in a periodic cubic box, written under DIR/runs/ and run\n"
            "JOBS at a time; then the complete runs' series of native base pairs formed\n"
            "and strand separation are analysed into the bound fraction and Tm.\n"
-           "The same command again skips finished runs and resumes interrupted ones.\n"
+           "The same command again skips finished runs and resumes interrupted ones; a\n"
+           "run started with other --dt, --damp, --strands or --time is refused.\n"
            "\n"
            "  -o DIR                    the campaign's directory (default melt)\n"
            "      --param=FILE          the parameter file (default coarse_grain.param)\n"
@@ -142,7 +153,10 @@ std::string melt_help_text()
            "      --strands=C           each strand's concentration in the box, mM, which\n"
            "                            sets its side: one strand of each kind a box\n"
            "                            (default 1: 118.4 Å; at most 1.476, a 104-Å box)\n"
-           "      --time=NS             ns of each run (default 100; 10-fs steps)\n"
+           "      --time=NS             ns of each run (default 100)\n"
+           "      --dt=FS               the time step, fs (default 10)\n"
+           "      --damp=FS             the damping time of the Langevin thermostat, fs\n"
+           "                            (default 1000; at least the time step)\n"
            "      --replicas=R          independent runs of each condition (default 1)\n"
            "      --jobs=J              runs side by side (default: the cores over K)\n"
            "      --ranks=K             MPI ranks in each run, by mpirun -np K (default 1)\n"

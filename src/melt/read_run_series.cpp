@@ -112,7 +112,7 @@ RunSeries read_run_series(const std::string& run_dir, const MeltRun& run)
     series.replica = run.replica;
     for (const Row& r : rows) {
         // Divided last, so that a whole number of ps reads as it is written.
-        series.time_ns.push_back(double(r.step) * melt_time_step_fs / 1e6);
+        series.time_ns.push_back(double(r.step) * run.dt_fs / 1e6);
         series.paired_count.push_back(r.paired);
         series.strand_separation.push_back(r.separation);
     }

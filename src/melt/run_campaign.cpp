@@ -93,7 +93,7 @@ void show_progress(Progress& p, const MeltOptions& o, const std::vector<MeltRun>
 {
     double ns = 0, total = 0;
     for (const MeltRun& run : runs) {
-        const double per_step = melt_time_step_fs * 1e-6;
+        const double per_step = run.dt_fs * 1e-6;
         total += double(run.steps) * per_step;
         const std::string dir = run_directory(o, run);
         ns += (run_complete(dir) ? double(run.steps) : double(steps_reached(dir))) * per_step;

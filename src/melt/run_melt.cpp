@@ -117,6 +117,7 @@ int melt(int argc, char** argv, const char* version)
 
     if (!o.analyse) {
         const CampaignLock lock = lock_campaign(o.dir);
+        check_run_settings(o, runs, side);
         // Found once, as the companions find it, for every run's files.
         MeltOptions found = o;
         found.param = companion_parameter_file("quenlix-melt", o.param);
@@ -134,6 +135,8 @@ int melt(int argc, char** argv, const char* version)
             return exit_run_failed;
         }
     }
+    if (o.analyse)
+        check_run_settings(o, runs, side);
     const std::vector<RunSeries> series = complete_series(o, runs);
     if (series.empty())
         fail(exit_refused, "quenlix-melt: no run of the campaign in %s is complete yet\n", o.dir.c_str());

@@ -39,6 +39,8 @@ TEST(ParseMeltCommandLine, OptionsAndDefaults)
     EXPECT_EQ(d.salts_mM, std::vector<double>{100});
     EXPECT_EQ(d.strands_mM, 1.0);
     EXPECT_EQ(d.time_ns, 100.0);
+    EXPECT_EQ(d.dt_fs, 10.0);
+    EXPECT_EQ(d.damp_fs, 1000.0);
     EXPECT_EQ(d.replicas, 1);
     EXPECT_EQ(d.jobs, 0);
     EXPECT_EQ(d.ranks, 1);
@@ -47,7 +49,7 @@ TEST(ParseMeltCommandLine, OptionsAndDefaults)
     EXPECT_EQ(d.report_concentration_uM, 1.0);
 
     const MeltCommand full =
-        parsed({"-o", "camp", "--param=p.param", "-t", "310:330:10", "-s100,500", "--strands", "0.5", "--time=2.5",
+        parsed({"-o", "camp", "--param=p.param", "-t", "310:330:10", "-s100,500", "--strands", "0.5", "--time=2.5", "--dt", "12.5", "--damp=12.5",
                 "--replicas", "3", "--jobs=4", "--ranks", "2", "--lmp", "lmp -sf omp", "--plan",
                 "--report-concentration=50", "dir/s.seq", "2007"});
     ASSERT_EQ(full.action, CommandAction::run) << full.error;
@@ -58,6 +60,8 @@ TEST(ParseMeltCommandLine, OptionsAndDefaults)
     EXPECT_EQ(o.salts_mM, (std::vector<double>{100, 500}));
     EXPECT_EQ(o.strands_mM, 0.5);
     EXPECT_EQ(o.time_ns, 2.5);
+    EXPECT_EQ(o.dt_fs, 12.5);
+    EXPECT_EQ(o.damp_fs, 12.5);
     EXPECT_EQ(o.replicas, 3);
     EXPECT_EQ(o.jobs, 4);
     EXPECT_EQ(o.ranks, 2);
@@ -89,6 +93,11 @@ TEST(ParseMeltCommandLine, UsageErrors)
         {{"--time", "0", "seq", "2009"}, "--time: '0' is not a number above 0"},
         {{"--strands=-1", "seq", "2009"}, "--strands: '-1' is not a number above 0"},
         {{"--report-concentration=x", "seq", "2009"}, "--report-concentration: 'x' is not a number above 0"},
+        {{"--dt", "-10", "seq", "2009"}, "--dt: '-10' is not a number above 0"},
+        {{"--dt=inf", "seq", "2009"}, "--dt: 'inf' is not a number above 0"},
+        {{"--damp", "3e3fs", "seq", "2009"}, "--damp: '3e3fs' is not a number above 0"},
+        {{"--dt", "20", "--damp", "19.5", "seq", "2009"}, "--damp: 19.5 fs is below the time step (--dt 20 fs)"},
+        {{"--damp", "5", "seq", "2009"}, "--damp: 5 fs is below the time step (--dt 10 fs)"},
         {{"--replicas", "0", "seq", "2009"}, "--replicas: '0' is not a whole number from 1 up"},
         {{"--jobs=2.5", "seq", "2009"}, "--jobs: '2.5' is not a whole number from 1 up"},
         {{"--ranks=", "seq", "2009"}, "--ranks: '' is not a whole number from 1 up"},

@@ -49,6 +49,26 @@ TEST(ReadRunSeries, StartsPiecesAndCutLines)
     EXPECT_EQ(s.strand_separation, (std::vector<double>{1.5, 2.5, 30.5, 40.5, 50.5}));
 }
 
+// The rows' times are their steps of the run's own time step.
+TEST(ReadRunSeries, TimesOfTheRunsTimeStep)
+{
+    ScratchDir dir;
+    write_file(dir.file("log.0.lammps"), std::string(header) + row(0, 6, 1.5) + row(667, 5, 2.5) + row(1334, 4, 3.5));
+    const struct {
+        double dt_fs;
+        std::vector<double> time_ns;
+    } cases[] = {
+        {10, {0, 0.00667, 0.01334}},
+        {15, {0, 667 * 15 / 1e6, 1334 * 15 / 1e6}},
+        {12.5, {0, 667 * 12.5 / 1e6, 1334 * 12.5 / 1e6}},
+    };
+    for (const auto& c : cases) {
+        MeltRun run;
+        run.dt_fs = c.dt_fs;
+        EXPECT_EQ(read_run_series(dir.path, run).time_ns, c.time_ns) << c.dt_fs;
+    }
+}
+
 TEST(ReadRunSeries, NoLogNoSeries)
 {
     ScratchDir dir;

@@ -123,6 +123,48 @@ TEST_F(MeltFixture, KilledRunsAreResumedFromTheirRestart)
                                         "100,300,0,0.015,4,1.25", "100,300,0,0.02,5,2.25"}));
 }
 
+// A run keeps the time step and damping it was started with: it is written
+// with them, resumed with them, and a command with others is refused (run or
+// analysis) before anything is written or run.
+TEST_F(MeltFixture, ARunIsResumedOnlyWithItsOwnSettings)
+{
+    std::vector<std::string> slow = campaign;
+    slow.insert(slow.begin(), {"--dt", "20", "--damp", "3000"});
+    CommandResult r = melt(slow, "export FAKE_STOP_AT=600;");
+    EXPECT_EQ(r.status, 4);
+    std::vector<std::string> calls = lines("fake-lmp.calls");
+    ASSERT_EQ(calls.size(), 4u);
+    // 0.02 ns of 20-fs steps, a thermo line every 10 ps.
+    EXPECT_NE(calls[0].find("-var steps 1000 -var box 118.41763026451"), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find(" -var dt 20 -var damp 3000 "), std::string::npos) << calls[0];
+    EXPECT_NE(calls[0].find(" -var thermo_every 500 -var dump_every 5000 "), std::string::npos) << calls[0];
+    const std::string script = read_file(dir.file("c/runs/s100mM_t300K_r0/run.sh"));
+
+    std::vector<std::string> analyse = campaign;
+    analyse.insert(analyse.begin(), "--analyse");
+    for (const std::vector<std::string>& other : {campaign, analyse}) {
+        r = melt(other);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "quenlix-melt: run c/runs/s100mM_t300K_r0 was started with --dt 20 --damp 3000, not "
+                         "--dt 10 --damp 1000: run the campaign with the settings it was started with, or in "
+                         "another directory (-o)\n");
+    }
+    EXPECT_EQ(lines("fake-lmp.calls").size(), 4u);
+    EXPECT_EQ(read_file(dir.file("c/runs/s100mM_t300K_r0/run.sh")), script);
+
+    r = melt(slow);
+    ASSERT_EQ(r.status, 0) << r.err;
+    calls = lines("fake-lmp.calls");
+    ASSERT_EQ(calls.size(), 8u);
+    EXPECT_NE(calls[7].find(" -var dt 20 -var damp 3000 "), std::string::npos) << calls[7];
+    EXPECT_NE(calls[7].find("-var continue run.restart"), std::string::npos) << calls[7];
+    // Rows at steps 0, 500 and 1 000 of 20 fs.
+    const std::vector<std::string> series = lines("c/series.csv");
+    ASSERT_EQ(series.size(), 1u + 4 * 3);
+    EXPECT_EQ(series[2].rfind("100,300,0,0.01,", 0), 0u) << series[2];
+    EXPECT_EQ(series[3].rfind("100,300,0,0.02,", 0), 0u) << series[3];
+}
+
 // The plan runs nothing; its scripts run as written, one by its job script
 // and one as the array job's task; the analysis reads the complete runs only.
 TEST_F(MeltFixture, PlanScriptsRunAsWrittenAndAnalyseTakesTheCompleteRuns)
