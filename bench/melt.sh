@@ -5,17 +5,22 @@
 # three duplexes (12, 16, 20 bp) at two salts beside Biopython's
 # nearest-neighbour Tm_NN at the same strand concentration.
 #
-#   bench/melt.sh                    # the campaign and the table (about 2 hours on 8 cores)
+#   bench/melt.sh                    # the campaign and the table (about 2 hours on 16 cores)
 #   MELT_QUICK=1 bench/melt.sh       # a few ns a run, to check the script
 #   MELT_KEEP=DIR bench/melt.sh      # keep the campaigns in DIR; run again to resume them
 #
-# Knobs (environment): MELT_JOBS (runs side by side, default 8), MELT_TIME
-# (ns a run of the 12-bp campaign, default 250), MELT_REPLICAS (default 1),
-# MELT_TEMPS (default 312:347:5), MELT_SALTS (mM, default 100,500),
-# MELT_STRANDS (each strand's concentration in the box, mM, default 1.4: a
-# box of about 105 Å), MELT_NN_TIME (ns a run of the table's campaigns,
-# default 60), MELT_CONCENTRATION (µM, the bulk Tm's and Tm_NN's strand
-# concentration, default 1).
+# Knobs (environment): MELT_JOBS (runs side by side, default 16: every run
+# of the 12-bp campaign at once, which on 15 cores ends sooner than 15 and
+# then one), MELT_TIME (ns a run of the 12-bp campaign, default 1000),
+# MELT_REPLICAS (default 1), MELT_TEMPS (default 305:340:5), MELT_SALTS (mM,
+# default 100,500), MELT_STRANDS (each strand's concentration in the box,
+# mM, default 1.4: a box of about 105.9 Å, near the smallest allowed),
+# MELT_DT (the time step, fs, default 10), MELT_DAMP (the thermostat's
+# damping time, fs, default 10000), MELT_NN_TIME (ns a run of the table's
+# campaigns, default 100), MELT_CONCENTRATION (µM, the bulk Tm's and
+# Tm_NN's strand concentration, default 1), MELT_RESUMES (how many times a
+# campaign whose run failed is resumed before the bench gives up, default 3).
+# docs/melt.md says how these defaults were measured.
 #
 # Targets: at every temperature within 10 K of the box Tm at least 10
 # associations and 10 dissociations; the box Tm's 95 % interval at most
@@ -27,18 +32,21 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BENCH_BUILD_DIR:-$root/build-bench}
 python=/usr/bin/python3
-jobs=${MELT_JOBS:-8}
+jobs=${MELT_JOBS:-16}
 salts=${MELT_SALTS:-100,500}
-temps=${MELT_TEMPS:-312:347:5}
+temps=${MELT_TEMPS:-305:340:5}
 strands=${MELT_STRANDS:-1.4}
+dt=${MELT_DT:-10}
+damp=${MELT_DAMP:-10000}
+resumes=${MELT_RESUMES:-3}
 replicas=${MELT_REPLICAS:-1}
 concentration=${MELT_CONCENTRATION:-1}
 if [ -n "${MELT_QUICK:-}" ]; then
   time_ns=${MELT_TIME:-2}
   nn_time=${MELT_NN_TIME:-1}
 else
-  time_ns=${MELT_TIME:-250}
-  nn_time=${MELT_NN_TIME:-60}
+  time_ns=${MELT_TIME:-1000}
+  nn_time=${MELT_NN_TIME:-100}
 fi
 
 command -v lmp >/dev/null || { echo "melt.sh: lmp (LAMMPS) is not on the PATH" >&2; exit 2; }
@@ -67,14 +75,24 @@ printf 'CGATTGCAGCTAGGACTTGC\n' > s20.seq
 now() { echo "${EPOCHREALTIME/,/.}"; }
 
 # quenlix-melt runs every (salt, T, replica) of the campaign, resuming what
-# an earlier call left, and analyses it.
+# an earlier call left, and analyses it. A run that fails (status 4: a
+# LAMMPS run that stopped) is resumed from its last restart file, with
+# random forces of its own, up to MELT_RESUMES times; each failure is said.
 campaign() {
-  local seq=$1 dir=$2 t=$3 ns=$4
-  "$melt" -o "$dir" --param coarse_grain.param -t "$t" -s "$salts" --strands "$strands" --time "$ns" \
-    --replicas "$replicas" --jobs "$jobs" --report-concentration "$concentration" "$seq" 2009
+  local seq=$1 dir=$2 t=$3 ns=$4 status attempt=0
+  while :; do
+    status=0
+    "$melt" -o "$dir" --param coarse_grain.param -t "$t" -s "$salts" --strands "$strands" --time "$ns" \
+      --dt "$dt" --damp "$damp" --replicas "$replicas" --jobs "$jobs" --report-concentration "$concentration" \
+      "$seq" 2009 || status=$?
+    [ "$status" -eq 4 ] && [ "$attempt" -lt "$resumes" ] || return "$status"
+    attempt=$((attempt + 1))
+    echo "melt.sh: a run of $dir failed (its log names the step); resuming the campaign ($attempt of $resumes)" >&2
+  done
 }
 
-echo "== 12-bp campaign: salts $salts mM, temperatures $temps K, $time_ns ns a run, $replicas replica(s), $jobs side by side"
+echo "== 12-bp campaign: salts $salts mM, temperatures $temps K, $time_ns ns a run ($dt-fs steps, damping $damp fs)," \
+  "$replicas replica(s), $jobs side by side"
 start=$(now)
 campaign s12.seq melt12 "$temps" "$time_ns"
 wall=$(awk -v a="$start" -v b="$(now)" 'BEGIN { printf "%.0f", b - a }')
@@ -107,10 +125,19 @@ print(f"wall time {wall / 60:.1f} min (target 120 min)")
 print("targets: " + ("met" if ok else "NOT met"))
 PY
 
-# ns/day of the runs, from the engine's own timing line.
+# ns/day of the runs, from the engine's own timing line (one a piece of a
+# run, between restart files), and of one run alone on one core.
 perf=$(find melt12 -name 'log*' -type f -exec grep -h '^Performance:' {} + 2>/dev/null | awk '{ print $2 }' | sort -g |
-  awk '{ v[NR] = $1 } END { if (NR) printf "%.0f ns/day (median of %d runs, %s at a time)", v[int((NR + 1) / 2)], NR, '"$jobs"' }')
-[ -n "$perf" ] && echo "LAMMPS: $perf"
+  awk '{ v[NR] = $1 } END { if (NR) printf "%.0f ns/day (median of %d pieces, %s runs at a time)", v[int((NR + 1) / 2)], NR, '"$jobs"' }')
+[ -n "$perf" ] && echo "LAMMPS in the campaign: $perf"
+one=$(ls -d melt12/runs/*/ | head -1)
+alone_ns=$(awk -v q="${MELT_QUICK:-}" 'BEGIN { print q == "" ? 2 : 0.5 }')
+alone_steps=$(awk -v n="$alone_ns" -v d="$dt" 'BEGIN { printf "%d", n * 1e6 / d }')
+(cd "$one" && lmp -in run.lammps.in -log alone.lammps -screen none -nocite -var steps "$alone_steps" \
+  -var box "$(awk -v c="$strands" 'BEGIN { printf "%.10g", (1e27 / (6.02214076e23 * c * 1e-3)) ^ (1 / 3) }')" \
+  -var dt "$dt" -var damp "$damp" -var thermo_every 1000 -var dump_every 0 -var fast_torsions 1 >/dev/null)
+echo "LAMMPS alone on one core: $(grep -h '^Performance:' "$one/alone.lammps" | awk '{ printf "%.0f ns/day, %.0f steps/s", $2, $6 }')" \
+  "($alone_ns ns of $(basename "$one"))"
 
 echo
 echo "== Tm against Biopython's Tm_NN ($nn_time ns a run; 95 % intervals from the fits)"

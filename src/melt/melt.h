@@ -29,7 +29,7 @@ struct MeltOptions {
     double strands_mM = 1;                     // each strand's concentration in the box, mM
     double time_ns = 100;                      // ns, each run
     double dt_fs = 10;                         // fs, the time step
-    double damp_fs = 1000;                     // fs, the thermostat's damping time
+    double damp_fs = 10000;                    // fs, the thermostat's damping time (docs/melt.md: why)
     int replicas = 1;
     int jobs = 0;                              // runs side by side; 0: the cores over the ranks
     int ranks = 1;                             // MPI ranks inside a run; 1: no mpirun

@@ -156,7 +156,7 @@ std::string melt_help_text()
            "      --time=NS             ns of each run (default 100)\n"
            "      --dt=FS               the time step, fs (default 10)\n"
            "      --damp=FS             the damping time of the Langevin thermostat, fs\n"
-           "                            (default 1000; at least the time step)\n"
+           "                            (default 10000; at least the time step)\n"
            "      --replicas=R          independent runs of each condition (default 1)\n"
            "      --jobs=J              runs side by side (default: the cores over K)\n"
            "      --ranks=K             MPI ranks in each run, by mpirun -np K (default 1)\n"

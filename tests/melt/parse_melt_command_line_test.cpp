@@ -40,7 +40,7 @@ TEST(ParseMeltCommandLine, OptionsAndDefaults)
     EXPECT_EQ(d.strands_mM, 1.0);
     EXPECT_EQ(d.time_ns, 100.0);
     EXPECT_EQ(d.dt_fs, 10.0);
-    EXPECT_EQ(d.damp_fs, 1000.0);
+    EXPECT_EQ(d.damp_fs, 10000.0);
     EXPECT_EQ(d.replicas, 1);
     EXPECT_EQ(d.jobs, 0);
     EXPECT_EQ(d.ranks, 1);

@@ -146,7 +146,7 @@ TEST_F(MeltFixture, ARunIsResumedOnlyWithItsOwnSettings)
         r = melt(other);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, "quenlix-melt: run c/runs/s100mM_t300K_r0 was started with --dt 20 --damp 3000, not "
-                         "--dt 10 --damp 1000: run the campaign with the settings it was started with, or in "
+                         "--dt 10 --damp 10000: run the campaign with the settings it was started with, or in "
                          "another directory (-o)\n");
     }
     EXPECT_EQ(lines("fake-lmp.calls").size(), 4u);
