@@ -111,6 +111,16 @@ first=$(awk '/^ *Step /{ getline; print $1; exit }' killed/runs/s100mM_t330K_r0/
   fail "the resumed start begins at step $first"
 [ "$(rows killed/series.csv)" -eq 501 ] || fail "the resumed run's series has $(rows killed/series.csv) rows, not 501"
 ok "a run killed after step $step was logged, resumed from its restart at step $first, 501 rows"
+# The resumed start kept the run's time step and damping; a resume with
+# other settings is refused and runs nothing.
+grep -qx 'timestep 10' killed/runs/s100mM_t330K_r0/log.1.lammps &&
+  grep -q '^fix thermostat all langevin 330 330 10000 ' killed/runs/s100mM_t330K_r0/log.1.lammps ||
+  fail "the resumed start's time step and damping"
+status=0
+"$melt" -o killed -t 330 --time 5 --damp 3000 s6.seq 2009 2>"$work/refused.err" || status=$?
+[ "$status" -eq 1 ] && grep -q 'was started with --damp 10000, not --damp 3000' "$work/refused.err" &&
+  [ ! -e killed/runs/s100mM_t330K_r0/log.2.lammps ] || fail "a resume with another damping: status $status"
+ok "the resumed start kept 10 fs and 10000 fs; --damp 3000 on it refused"
 status=0
 /usr/bin/python3 "$root/docs/reweight_melt.py" --sweep "$sweep" --param coarse_grain.param killed s6.seq 2009 \
   2>"$work/reweight.err" || status=$?
@@ -120,13 +130,16 @@ ok "reweight_melt.py refuses a campaign of one temperature, status 1"
 
 # The plan: nothing run; one job script run as written, one run as the
 # array job's task; the analysis of the half-finished directory.
-"$melt" -o planned -t 300,320,340 --time 0.1 --plan s6.seq 2009 >/dev/null || fail "the plan"
+# Steps of 20 fs: 5 000 of them, a thermo line every 500 (10 ps).
+"$melt" -o planned -t 300,320,340 --time 0.1 --dt 20 --damp 2000 --plan s6.seq 2009 >/dev/null || fail "the plan"
 [ ! -e planned/runs/s100mM_t300K_r0/log.0.lammps ] || fail "the plan ran something"
 sh planned/runs/s100mM_t300K_r0/run.sh || fail "a job script as written"
 (cd / && SLURM_ARRAY_TASK_ID=2 sh "$work/planned/melt.sbatch") || fail "the array job's task 2"
 [ -f planned/runs/s100mM_t300K_r0/done ] && [ -f planned/runs/s100mM_t340K_r0/done ] &&
   [ ! -f planned/runs/s100mM_t320K_r0/done ] || fail "the planned runs done"
-"$melt" -o planned -t 300,320,340 --time 0.1 --analyse s6.seq 2009 || fail "--analyse"
+"$melt" -o planned -t 300,320,340 --time 0.1 --dt 20 --damp 2000 --analyse s6.seq 2009 || fail "--analyse"
 [ "$(rows planned/series.csv)" -eq 22 ] || fail "--analyse: $(rows planned/series.csv) rows, not 2 x 11"
+grep -qx 'timestep 20' planned/runs/s100mM_t300K_r0/log.0.lammps && [ "$(tail -1 planned/series.csv | cut -d, -f4)" = 0.1 ] ||
+  fail "--dt 20: the log's time step or the series' last time ($(tail -1 planned/series.csv))"
 [ "$(tail -n +2 planned/melt.csv | wc -l)" -eq 2 ] || fail "--analyse: melt.csv holds $(tail -n +2 planned/melt.csv | wc -l) conditions, not 2"
 ok "--plan's scripts run as written; --analyse on the 2 of 3 runs complete"
