@@ -1,7 +1,7 @@
 // run_settings: the settings a run of the campaign was started with, read
 // back from its job script, and the refusal to resume it with others.
 #include <cmath>
-#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
