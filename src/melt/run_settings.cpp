@@ -75,7 +75,9 @@ std::string settings_clash(const RecordedRun& recorded, const MeltRun& run, doub
     if (shortest(recorded.box_side_A) != shortest(box_side_A))
         differs("--strands", printf_g(strands_for_box_side(recorded.box_side_A)),
                 printf_g(strands_for_box_side(box_side_A)));
-    if (recorded.steps != run.steps)
+    // A longer time extends the run from its last restart; a shorter one
+    // would leave it past its end.
+    if (recorded.steps > run.steps)
         differs("--time", printf_g(double(recorded.steps) * recorded.dt_fs * 1e-6),
                 printf_g(double(run.steps) * run.dt_fs * 1e-6));
     return was.empty() ? "" : was + ", not " + asked;

@@ -1,6 +1,7 @@
 // write_campaign: every run of the campaign that is not complete written
 // under DIR/runs/ (the LAMMPS files of its condition and its job script),
-// with the list of runs and the array job.
+// with the list of runs and the array job. A complete run of fewer steps
+// than asked for is made incomplete again, to go on from its restart.
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -52,8 +53,14 @@ void write_campaign(const MeltOptions& o, const std::vector<MeltRun>& runs, doub
     for (const MeltRun& run : runs) {
         list += run.name + "\n";
         const std::string dir = run_directory(o, run);
-        if (run_complete(dir))
-            continue;
+        if (run_complete(dir)) {
+            // A complete run asked for more time goes on from its last restart.
+            if (recorded_run(dir).steps >= run.steps)
+                continue;
+            std::error_code gone;
+            if (!std::filesystem::remove(dir + "/done", gone) && gone)
+                fail_to_write(dir + "/done: " + gone.message());
+        }
         make_directory(dir);
         auto found = models.find({run.salt_mM, run.temperature_K});
         if (found == models.end()) {

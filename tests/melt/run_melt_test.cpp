@@ -123,6 +123,35 @@ TEST_F(MeltFixture, KilledRunsAreResumedFromTheirRestart)
                                         "100,300,0,0.015,4,1.25", "100,300,0,0.02,5,2.25"}));
 }
 
+// A complete campaign asked for more time goes on: each run from the
+// restart at its old end, its rows continued to the new one.
+TEST_F(MeltFixture, MoreTimeExtendsCompleteRuns)
+{
+    ASSERT_EQ(melt(campaign).status, 0);
+    std::vector<std::string> longer = campaign;
+    *std::find(longer.begin(), longer.end(), "0.02") = "0.03";
+    const CommandResult r = melt(longer);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::string> calls = lines("fake-lmp.calls");
+    ASSERT_EQ(calls.size(), 8u);
+    for (std::size_t k = 4; k < 8; ++k) {
+        EXPECT_NE(calls[k].find("-var steps 3000 "), std::string::npos) << calls[k];
+        EXPECT_NE(calls[k].find("-var continue run.restart"), std::string::npos) << calls[k];
+        EXPECT_NE(calls[k].find("-log log.1.lammps"), std::string::npos) << calls[k];
+    }
+    const std::vector<std::string> series = lines("c/series.csv");
+    ASSERT_EQ(series.size(), 1u + 4 * 7);
+    // Rows every 5 ps to the new end, each step once.
+    const char* times[] = {"0", "0.005", "0.01", "0.015", "0.02", "0.025", "0.03"};
+    for (std::size_t k = 0; k < 7; ++k)
+        EXPECT_EQ(series[1 + k].rfind(std::string("100,300,0,") + times[k] + ",", 0), 0u) << series[1 + k];
+    EXPECT_TRUE(file_exists(dir.file("c/runs/s100mM_t300K_r0/done")));
+    // Asked for less again, the runs are past that end: refused.
+    const CommandResult shorter = melt(campaign);
+    EXPECT_EQ(shorter.status, 1);
+    EXPECT_NE(shorter.err.find("was started with --time 0.03, not --time 0.02"), std::string::npos) << shorter.err;
+}
+
 // A run keeps the time step and damping it was started with: it is written
 // with them, resumed with them, and a command with others is refused (run or
 // analysis) before anything is written or run.

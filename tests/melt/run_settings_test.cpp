@@ -75,9 +75,11 @@ TEST(RunSettings, ClashesNameTheOptionsOfBothSides)
         {run_of(40, 20, 1000), box, "--dt 10, not --dt 20"},
         {run_of(20, 10, 3000), box, "--damp 1000, not --damp 3000"},
         {run_of(20, 10, 1000), box_side_for_strands(1), "--strands 1.4, not --strands 1"},
-        {run_of(30, 10, 1000), box, "--time 20, not --time 30"},
-        {run_of(36, 15, 300), box_side_for_strands(0.5),
-         "--dt 10 --damp 1000 --strands 1.4 --time 20, not --dt 15 --damp 300 --strands 0.5 --time 36"},
+        // More time extends the run; less would leave it past its end.
+        {run_of(30, 10, 1000), box, ""},
+        {run_of(10, 10, 1000), box, "--time 20, not --time 10"},
+        {run_of(12, 15, 300), box_side_for_strands(0.5),
+         "--dt 10 --damp 1000 --strands 1.4 --time 20, not --dt 15 --damp 300 --strands 0.5 --time 12"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(settings_clash(started, c.run, c.box_A), c.clash);
