@@ -60,6 +60,7 @@ set(QUENLIX_CORE_SOURCES
   src/frames/read_crd_frame.cpp
   src/frames/read_lammps_frame.cpp
   src/frames/read_pdb_frame.cpp
+  src/frames/take_frame.cpp
   src/lammps/map_to_lammps.cpp
   src/lammps/parse_lammps_command_line.cpp
   src/lammps/run_lammps.cpp

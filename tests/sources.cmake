@@ -51,6 +51,7 @@ set(QUENLIX_TEST_SOURCES
   tests/frames/read_crd_frame_test.cpp
   tests/frames/read_lammps_frame_test.cpp
   tests/frames/read_pdb_frame_test.cpp
+  tests/frames/take_frame_test.cpp
   tests/lammps/map_to_lammps_test.cpp
   tests/lammps/parse_lammps_command_line_test.cpp
   tests/lammps/run_lammps_test.cpp

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -80,11 +81,36 @@ void place_site(FrameReader& reader, Frame& frame, long line, int site, const Ve
 // of sites found, and the first missing one.
 void finish_matched_frame(const FrameReader& reader, long line, long long found);
 
+// The rows of a LAMMPS dump's frame, split into lines but not yet taken
+// apart, with what their messages name (read_lammps_frame.cpp).
+struct DumpRows;
+struct DumpRowsFreer {
+    void operator()(DumpRows* rows) const;
+};
+// What a read leaves of its frame to be done without the file; null when
+// the frame is complete.
+struct PendingValues {
+    std::unique_ptr<DumpRows, DumpRowsFreer> dump_rows;
+};
+
+// The next frame's lines into `frame` and `pending`: read_frame but for
+// what it leaves in `pending`, which complete_frame does.
+bool read_frame_lines(FrameReader& reader, Frame& frame, PendingValues& pending);
+// The values left in `pending` into `frame`, with the faults and messages
+// of read_frame (a read that found no fault of the frame's lines leaves
+// none but those of its values); `pending` is empty after. Frames of one
+// reader may be completed on several threads at once.
+void complete_frame(Frame& frame, PendingValues& pending);
+
 // The format readers. Each reads the next frame into `frame` (its number and
 // first line already set, its sites cleared) and returns false at the end.
 bool read_crd_frame(FrameReader& reader, Frame& frame);
 bool read_pdb_frame(FrameReader& reader, Frame& frame);
 bool read_cif_frame(FrameReader& reader, Frame& frame);
-bool read_lammps_frame(FrameReader& reader, Frame& frame);
+// A dump's rows are split into lines and left in `rows`, to be taken apart
+// by take_dump_rows_apart: a fault of the lines is found here, after a
+// fault of the values of the rows before it.
+bool read_lammps_frame(FrameReader& reader, Frame& frame, std::unique_ptr<DumpRows, DumpRowsFreer>& rows);
+void take_dump_rows_apart(const DumpRows& rows, Frame& frame);
 
 } // namespace quenlix

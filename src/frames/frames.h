@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -52,13 +53,6 @@ struct FrameBox {
     std::string boundary;        // the boundary flags as written: "pp pp pp", "ff ff ff", ...
 };
 
-// The rows of a LAMMPS dump's frame, read but not yet taken apart (the
-// dump's reader owns what they are).
-struct DumpRows;
-struct DumpRowsFreer {
-    void operator()(DumpRows* rows) const;
-};
-
 // One frame: every site of the duplex, in the site order of quenlix's files.
 struct Frame {
     int number = 0;          // 1, 2, ... in file order
@@ -69,9 +63,6 @@ struct Frame {
     // orthogonal box and its sides; none for another format or a tilted box.
     PeriodicBox periodic;
     std::vector<Vec3> site;  // Å, the numbers as written, at full precision
-    // A dump's rows left to complete_frame (FrameReader::defer_rows), `site`
-    // empty until then; null once the frame is complete.
-    std::unique_ptr<DumpRows, DumpRowsFreer> rows;
 };
 
 // A file descriptor, closed by its owner.
@@ -135,10 +126,17 @@ struct FrameReader {
     std::unique_ptr<CifReading, CifReadingFreer> cif; // made by the first frame of an mmCIF file
     std::vector<long> line_of_id;              // line of each site's atom in this frame, 0 if unseen
     PassedOver passed_over;
-    // A LAMMPS dump's rows are only split into lines, and taken apart by
-    // complete_frame, so that frames read on one thread are taken apart on
-    // others; a fault of the frame's lines is found as a read finds it.
-    bool defer_rows = false;
+};
+
+// One file's frames handed out to several threads at once. A take reads the
+// next frame's lines while it holds the file, one thread at a time, and
+// takes the frame's values apart (a dump's rows) on the calling thread once
+// it has let the file go, so that the threads parse side by side.
+struct SharedFrames {
+    explicit SharedFrames(FrameReader& r) : reader(r) {}
+    FrameReader& reader;
+    std::mutex lock;    // held while the file is read
+    bool ended = false; // the end of the file, a failure or stop_frames: nothing is read after it
 };
 
 // Format names on the command line: auto, crd, pdb, cif, lammps-dump.
@@ -162,10 +160,14 @@ FrameReader open_frames(const std::string& path, const FrameOptions& options, Fr
 // Every fault of the file fails with exit_bad_coordinates and a message
 // "<path>, frame <n>, line <l>: <what>\n"; a file without any frame fails too.
 bool read_frame(FrameReader& reader, Frame& frame);
-// The sites of a frame whose rows are pending, with the faults and messages
-// the read would have given (a read that finds no fault of the frame's lines
-// leaves none but those of its values); nothing for a complete frame. Frames
-// of one reader may be completed on several threads at once.
-void complete_frame(Frame& frame);
+// As read_frame, from any of several threads: the next frame of the file,
+// complete, into `frame`; false once the frames have ended. A failure is
+// read_frame's, with frame.number the frame it belongs to; no frame is read
+// after it. Frames are taken in file order, and may come out of their takes
+// in another.
+bool take_frame(SharedFrames& frames, Frame& frame);
+// No frame is read after this (one that was taken has failed in its
+// taker's hands).
+void stop_frames(SharedFrames& frames);
 
 } // namespace quenlix

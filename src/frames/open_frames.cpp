@@ -214,7 +214,7 @@ FrameReader open_frames(const std::string& path, const FrameOptions& options, Fr
     return reader;
 }
 
-bool read_frame(FrameReader& reader, Frame& frame)
+bool read_frame_lines(FrameReader& reader, Frame& frame, PendingValues& pending)
 {
     frame.number = reader.frames_read + 1;
     frame.line = 0;
@@ -222,7 +222,7 @@ bool read_frame(FrameReader& reader, Frame& frame)
     frame.box = FrameBox{};
     frame.periodic = PeriodicBox{};
     frame.site.clear();
-    frame.rows.reset();
+    pending = PendingValues{};
     bool read = false;
     switch (reader.format) {
     case FrameFormat::crd:
@@ -235,7 +235,7 @@ bool read_frame(FrameReader& reader, Frame& frame)
         read = read_cif_frame(reader, frame);
         break;
     case FrameFormat::lammps_dump:
-        read = read_lammps_frame(reader, frame);
+        read = read_lammps_frame(reader, frame, pending.dump_rows);
         break;
     case FrameFormat::detect: // open_frames has named the format
         break;
@@ -247,6 +247,23 @@ bool read_frame(FrameReader& reader, Frame& frame)
         return false;
     }
     ++reader.frames_read;
+    return true;
+}
+
+void complete_frame(Frame& frame, PendingValues& pending)
+{
+    if (pending.dump_rows)
+        take_dump_rows_apart(*pending.dump_rows, frame);
+    // The text is not needed any more.
+    pending = PendingValues{};
+}
+
+bool read_frame(FrameReader& reader, Frame& frame)
+{
+    PendingValues pending;
+    if (!read_frame_lines(reader, frame, pending))
+        return false;
+    complete_frame(frame, pending);
     return true;
 }
 

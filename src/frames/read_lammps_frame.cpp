@@ -194,17 +194,13 @@ void read_box(FrameReader& reader, FrameBox& box, PeriodicBox& periodic)
 
 } // namespace
 
-void complete_frame(Frame& frame)
+void take_dump_rows_apart(const DumpRows& rows, Frame& frame)
 {
-    if (!frame.rows)
-        return;
     std::vector<long> line_of_id;
-    take_rows_apart(*frame.rows, frame.rows->nsite, line_of_id, frame.site);
-    // The text is not needed any more.
-    frame.rows.reset();
+    take_rows_apart(rows, rows.nsite, line_of_id, frame.site);
 }
 
-bool read_lammps_frame(FrameReader& reader, Frame& frame)
+bool read_lammps_frame(FrameReader& reader, Frame& frame, std::unique_ptr<DumpRows, DumpRowsFreer>& pending)
 {
     const std::string& line = reader.input.line;
     // Items before the TIMESTEP (the UNITS and TIME of dump_modify) are
@@ -247,8 +243,8 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
 
     // The rows are split into lines here and taken apart after, in order:
     // a fault of their values comes before a fault of the lines after them.
-    frame.rows.reset(new DumpRows);
-    DumpRows& rows = *frame.rows;
+    pending.reset(new DumpRows);
+    DumpRows& rows = *pending;
     rows.duplex = reader.duplex;
     rows.first_line = reader.input.number + 1;
     rows.count = columns.count;
@@ -280,10 +276,6 @@ bool read_lammps_frame(FrameReader& reader, Frame& frame)
         rows.text.append(line);
         rows.text.push_back('\n');
     }
-    if (reader.defer_rows)
-        return true;
-    take_rows_apart(rows, reader.nsite, reader.line_of_id, frame.site);
-    frame.rows.reset();
     return true;
 }
 

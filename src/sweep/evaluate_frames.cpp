@@ -1,11 +1,10 @@
-// evaluate_frames: the rows of every frame of the coordinates file. The file
-// is read one frame at a time, by each evaluating thread in turn, while the
-// others evaluate the frames they read; the rows are taken in frame order.
+// evaluate_frames: the rows of every frame of the coordinates file. Each
+// evaluating thread takes the next frame of the file, complete, while the
+// others evaluate the frames they took; the rows are taken in frame order.
 #include <cstddef>
 #include <cstdio>
 #include <deque>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -34,96 +33,75 @@ auto reading(Read&& read)
     }
 }
 
-// One frame on its way: read, then evaluated by the thread that read it.
-struct FrameTask {
-    Frame frame;
+// What the evaluation of one frame gave: its rows, or what it threw.
+struct FrameResult {
     std::vector<SweepRow> rows;
-    std::exception_ptr error; // what its evaluation threw
+    std::exception_ptr error;
 };
 
-// The walk through the file shared by the evaluating threads: each reads the
-// next frame, one thread at a time, and evaluates it while the others read
-// theirs. Guarded by `lock`.
+// The frames of the file shared by the evaluating threads, and what each
+// frame gave, by frame number; `results` guarded by `lock`.
 struct FrameWalk {
-    explicit FrameWalk(FrameReader& r) : reader(r) {}
-    FrameReader& reader;
+    explicit FrameWalk(FrameReader& reader) : frames(reader) {}
+    SharedFrames frames;
     std::mutex lock;
-    std::deque<std::unique_ptr<FrameTask>> tasks; // every frame read, in frame order
-    std::exception_ptr read_error;                // the failure that ended the reading
-    bool ended = false; // the end of the file, a read that failed, or a frame that failed
+    std::deque<FrameResult> results; // frame n at n - 1
+    std::exception_ptr unrecorded;   // a result that could not be kept (no memory)
 };
 
-void evaluate_task(const NativeState& native, const std::vector<SweepRow>& conditions, FrameWork& work,
-                   FrameTask& task)
-{
-    try {
-        // Rows left by the reader are taken apart here, with its messages.
-        reading([&] { complete_frame(task.frame); });
-        evaluate_frame(native, task.frame, conditions, work, task.rows);
-    } catch (...) {
-        task.error = std::current_exception();
-    }
-    // The sites are not needed once evaluated.
-    task.frame.site.clear();
-    task.frame.site.shrink_to_fit();
-}
-
-// The next frame of the file, read by the calling thread; null once the walk
-// has ended. No later frame is read after a frame that failed.
-FrameTask* read_next(FrameWalk& walk)
-{
-    std::lock_guard<std::mutex> guard(walk.lock);
-    if (walk.ended)
-        return nullptr;
-    try {
-        auto task = std::make_unique<FrameTask>();
-        if (!reading([&] { return read_frame(walk.reader, task->frame); })) {
-            walk.ended = true;
-            return nullptr;
-        }
-        walk.tasks.push_back(std::move(task));
-    } catch (...) {
-        walk.read_error = std::current_exception();
-        walk.ended = true;
-        return nullptr;
-    }
-    return walk.tasks.back().get();
-}
-
-// What each evaluating thread does, the caller among them: read a frame,
-// evaluate it, until the walk ends.
+// What each evaluating thread does, the caller among them: take the next
+// frame, evaluate it, until the frames end. After a frame that failed, no
+// later frame is read.
 void walk_frames(FrameWalk& walk, const NativeState& native, const std::vector<SweepRow>& conditions)
 {
     FrameWork work;
-    while (FrameTask* task = read_next(walk)) {
-        evaluate_task(native, conditions, work, *task);
-        if (task->error) {
-            std::lock_guard<std::mutex> guard(walk.lock);
-            walk.ended = true;
+    Frame frame;
+    for (;;) {
+        FrameResult result;
+        try {
+            if (!reading([&] { return take_frame(walk.frames, frame); }))
+                return;
+            evaluate_frame(native, frame, conditions, work, result.rows);
+        } catch (...) {
+            result.error = std::current_exception();
+            stop_frames(walk.frames);
+        }
+        std::lock_guard<std::mutex> guard(walk.lock);
+        try {
+            const std::size_t at = std::size_t(frame.number - 1);
+            if (walk.results.size() <= at)
+                walk.results.resize(at + 1);
+            walk.results[at] = std::move(result);
+        } catch (...) {
+            if (!walk.unrecorded)
+                walk.unrecorded = std::current_exception();
+            stop_frames(walk.frames);
+            return;
         }
     }
 }
 
-// Reads every frame, each evaluated on the pool's threads and the caller's,
-// `threads` in all; the tasks in frame order. A read that fails ends the
-// reading; its failure is what `read_error` holds. False when the pool gives
-// no thread (nothing read).
-bool evaluate_in_threads(FrameReader& reader, const NativeState& native, const std::vector<SweepRow>& conditions,
-                         int threads, std::deque<std::unique_ptr<FrameTask>>& tasks, std::exception_ptr& read_error)
+// Every frame, evaluated on the pool's threads and the caller's, `threads`
+// in all (the caller alone when the pool gives none); the rows in frame
+// order, as a serial run gives them: every frame before the first failure,
+// then that failure.
+std::vector<SweepRow> evaluate_in_threads(FrameReader& reader, const NativeState& native,
+                                          const std::vector<SweepRow>& conditions, int threads)
 {
     FrameWalk walk(reader);
     HelperGroup helpers;
-    // Rows of a LAMMPS dump are taken apart by the thread that evaluates them.
-    reader.defer_rows = true;
-    if (helpers.start(std::size_t(threads - 1), [&] { walk_frames(walk, native, conditions); }) == 0) {
-        reader.defer_rows = false;
-        return false;
-    }
+    helpers.start(std::size_t(threads - 1), [&] { walk_frames(walk, native, conditions); });
     walk_frames(walk, native, conditions);
     helpers.close();
-    tasks = std::move(walk.tasks);
-    read_error = walk.read_error;
-    return true;
+    if (walk.unrecorded)
+        std::rethrow_exception(walk.unrecorded);
+    std::vector<SweepRow> rows;
+    for (const FrameResult& result : walk.results) {
+        if (result.error)
+            std::rethrow_exception(result.error);
+        rows.insert(rows.end(), result.rows.begin(), result.rows.end());
+    }
+    return rows;
 }
 
 // Each evaluating thread holds a frame's sites and its site trees, about
@@ -180,24 +158,15 @@ std::vector<SweepRow> evaluate_frames(RunState& run, const SweepOptions& options
         return open_frames(options.coordinates, FrameOptions{options.coordinates_format, options.strict},
                            frame_duplex(run.built));
     });
-    std::vector<SweepRow> rows;
-    std::vector<SweepRow> frame_rows;
-    std::deque<std::unique_ptr<FrameTask>> tasks;
-    std::exception_ptr read_error;
     threads = frame_threads(native, threads);
-    if (threads > 1 && evaluate_in_threads(reader, native, conditions, threads, tasks, read_error)) {
-        // As a serial run: every frame before the first failure, then that failure.
-        for (const std::unique_ptr<FrameTask>& task : tasks) {
-            if (task->error)
-                std::rethrow_exception(task->error);
-            rows.insert(rows.end(), task->rows.begin(), task->rows.end());
-        }
-        if (read_error)
-            std::rethrow_exception(read_error);
+    if (threads > 1) {
+        std::vector<SweepRow> rows = evaluate_in_threads(reader, native, conditions, threads);
         warn_about_passed_over(reader);
         return rows;
     }
 
+    std::vector<SweepRow> rows;
+    std::vector<SweepRow> frame_rows;
     FrameWork work;
     Frame frame;
     while (reading([&] { return read_frame(reader, frame); })) {

@@ -24,16 +24,16 @@ TEST_P(FrameRefusals, FailsWithItsMessage)
         std::filesystem::create_directory(path);
     else if (!c.no_file)
         write_file(path, c.contents);
-    // Read frame by frame, and with the rows of each frame left to be taken
-    // apart after the read, as the sweep's evaluating threads take them.
-    for (bool deferred : {false, true}) {
-        SCOPED_TRACE(deferred ? "rows taken apart after the read" : "rows taken apart by the read");
+    // Read frame by frame, and taken as the sweep's evaluating threads take
+    // them: the rows of a frame taken apart after the file is let go.
+    for (bool taken : {false, true}) {
+        SCOPED_TRACE(taken ? "take_frame" : "read_frame");
         const Failure failure = failure_of([&] {
             FrameReader reader = open_frames(path, FrameOptions{c.format}, frame_duplex_of(two_bp));
-            reader.defer_rows = deferred;
+            SharedFrames frames(reader);
             Frame frame;
-            while (read_frame(reader, frame))
-                complete_frame(frame);
+            while (taken ? take_frame(frames, frame) : read_frame(reader, frame)) {
+            }
         });
         EXPECT_EQ(failure.status, exit_bad_coordinates);
         EXPECT_EQ(failure.message, path + c.message);
