@@ -23,23 +23,6 @@ namespace quenlix::python {
 
 namespace {
 
-// The nine terms, in the sweep's column order.
-struct Term {
-    const char* name;
-    double BoxEnergy::*field;
-};
-const Term terms[] = {
-    {"e_bond", &BoxEnergy::e_bond},
-    {"e_bend", &BoxEnergy::e_bend},
-    {"e_torsion", &BoxEnergy::e_torsion},
-    {"e_stacking", &BoxEnergy::e_stacking},
-    {"e_base_pairing", &BoxEnergy::e_base_pairing},
-    {"e_excluded_volume", &BoxEnergy::e_excluded_volume},
-    {"e_electrostatic", &BoxEnergy::e_electrostatic},
-    {"e_solvent", &BoxEnergy::e_solvent},
-    {"e_total", &BoxEnergy::e_total},
-};
-
 // The condition columns of the sweep that come before the terms.
 struct ConditionColumn {
     const char* name;
@@ -131,8 +114,8 @@ py::dict energy(const Duplex& d, double temperature, double salt, const py::obje
         positions.is_none() ? built_positions(d) : coordinates(positions, "positions", false, d.nsite());
     const std::vector<SweepRow> rows = rows_of(d, frame, conditions);
     py::dict out;
-    for (const Term& term : terms)
-        out[term.name] = rows.front().energy.*term.field;
+    for (const EnergyTerm& term : energy_terms)
+        out[term.key] = term.value(rows.front().energy);
     return out;
 }
 
@@ -152,11 +135,11 @@ py::dict energies(const Duplex& d, const py::object& frames, const py::object& t
             column.mutable_data()[r] = c.of(rows[r]);
         out[c.name] = column;
     }
-    for (const Term& term : terms) {
+    for (const EnergyTerm& term : energy_terms) {
         py::array_t<double> column = array_of<double>(rows.size());
         for (std::size_t r = 0; r < rows.size(); ++r)
-            column.mutable_data()[r] = rows[r].energy.*term.field;
-        out[term.name] = column;
+            column.mutable_data()[r] = term.value(rows[r].energy);
+        out[term.key] = column;
     }
     // The frames' order parameters, as the sweep's last columns.
     py::array_t<double> fraction = array_of<double>(rows.size());

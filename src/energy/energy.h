@@ -23,11 +23,21 @@ struct NonbondedSums {
 
 // The energy record of the box: the non-bonded sums, the three bonded terms
 // and the total.
-struct BoxEnergy : NonbondedSums {
+struct BoxEnergy {
+    NonbondedSums nonbonded;
     double e_total = 0;   // kJ/mol
     double e_bond = 0;    // kJ/mol
     double e_bend = 0;    // kJ/mol
     double e_torsion = 0; // kJ/mol
+};
+
+// Where a term of the record is: a field of the record's own or one of its
+// non-bonded sums.
+struct EnergyField {
+    constexpr EnergyField(double BoxEnergy::*field) : own(field) {}
+    constexpr EnergyField(double NonbondedSums::*field) : sum(field) {}
+    double BoxEnergy::*own = nullptr;
+    double NonbondedSums::*sum = nullptr;
 };
 
 // The terms of the record as the tools show them, in the order of quenlix's
@@ -38,18 +48,20 @@ struct EnergyTerm {
     const char* key;        // "e_stacking"
     const char* label_2007; // "Stacking energy"
     const char* label_2009;
-    double BoxEnergy::*field;
+    EnergyField field;
+
+    double value(const BoxEnergy& e) const { return field.own ? e.*field.own : e.nonbonded.*field.sum; }
 };
 
 inline constexpr EnergyTerm energy_terms[] = {
     {"e_bond", "Bond energy", "Bond energy", &BoxEnergy::e_bond},
     {"e_bend", "Angle energy", "Bend energy", &BoxEnergy::e_bend},
     {"e_torsion", "Dihedral energy", "Torsion energy", &BoxEnergy::e_torsion},
-    {"e_stacking", "Stacking energy", "Stacking energy", &BoxEnergy::e_stacking},
-    {"e_base_pairing", "Base pairing energy", "Base pairing energy", &BoxEnergy::e_base_pairing},
-    {"e_excluded_volume", "Excluded volume energy", "Non-native energy", &BoxEnergy::e_excluded_volume},
-    {"e_electrostatic", "Coulombic energy", "Electrostatic energy", &BoxEnergy::e_electrostatic},
-    {"e_solvent", "Solvent-induced energy", "Solvent-induced energy", &BoxEnergy::e_solvent},
+    {"e_stacking", "Stacking energy", "Stacking energy", &NonbondedSums::e_stacking},
+    {"e_base_pairing", "Base pairing energy", "Base pairing energy", &NonbondedSums::e_base_pairing},
+    {"e_excluded_volume", "Excluded volume energy", "Non-native energy", &NonbondedSums::e_excluded_volume},
+    {"e_electrostatic", "Coulombic energy", "Electrostatic energy", &NonbondedSums::e_electrostatic},
+    {"e_solvent", "Solvent-induced energy", "Solvent-induced energy", &NonbondedSums::e_solvent},
     {"e_total", "Total potential energy", "Total potential energy", &BoxEnergy::e_total},
 };
 
@@ -226,10 +238,6 @@ bool native_pass_applies(const ContactTables& contacts, std::size_t site_count);
 // (status 5) where it has it, and, when asked, the pairs of solution_pairs;
 // without making the neighbour list. Needs native_pass_applies.
 NonbondedResult nonbonded_native(const NonbondedSystem& in, const NonbondedNeeds& needs);
-
-// The six non-bonded fields of an energy record, out and back in.
-inline const NonbondedSums& nonbonded_part(const BoxEnergy& e) { return e; }
-inline void set_nonbonded_part(BoxEnergy& e, const NonbondedSums& nb) { static_cast<NonbondedSums&>(e) = nb; }
 
 void reset_energy(BoxEnergy& e);
 // The three bonded terms of the box's tables into `e`.

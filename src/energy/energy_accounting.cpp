@@ -17,13 +17,13 @@ void compute_energy(const SystemState& sys, double epsilon, int model_version, c
                     BoxEnergy& e)
 {
     compute_bonded_energy(sys, epsilon, model_version, e);
-    set_nonbonded_part(e, nonbonded_energy(nonbonded_inputs(sys, epsilon, model_version, solution)));
+    e.nonbonded = nonbonded_energy(nonbonded_inputs(sys, epsilon, model_version, solution));
 }
 
 double total_energy(const BoxEnergy& e)
 {
     double bonded = (e.e_bend + e.e_bond) + e.e_torsion;
-    return bonded + e.e_nonbonded;
+    return bonded + e.nonbonded.e_nonbonded;
 }
 
 void sum_energy(BoxEnergy& e) { e.e_total = total_energy(e); }

@@ -119,7 +119,7 @@ void evaluate_set_up_energy(RunState& run, const SetUpNeeds& needs)
         nb = evaluate_nonbonded(in, wanted, run.sys.nlist);
         bonded();
     }
-    set_nonbonded_part(run.energy, nb.sums);
+    run.energy.nonbonded = nb.sums;
     run.solution_pairs = std::move(nb.pairs);
     sum_energy(run.energy);
 }

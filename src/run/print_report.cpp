@@ -75,7 +75,7 @@ std::string report_text(const RunState& run, const std::string& date)
     // Each label and its colon in 24 columns, then the value.
     for (const EnergyTerm& term : energy_terms) {
         const std::string label = std::string(model_2007 ? term.label_2007 : term.label_2009) + ":";
-        appendf(out, "%-24s%12.5f kJ/mol\n", label.c_str(), e.*term.field);
+        appendf(out, "%-24s%12.5f kJ/mol\n", label.c_str(), term.value(e));
     }
     out += "\n";
     out += "Outputted files:\n";

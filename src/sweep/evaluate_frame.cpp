@@ -53,8 +53,7 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
         row.frame = frame.number;
         row.energy = bonded;
         row.order = order;
-        set_nonbonded_part(row.energy,
-                           c == 0 ? full.sums : nonbonded_solution_terms(full.pairs, row.solution, full.sums));
+        row.energy.nonbonded = c == 0 ? full.sums : nonbonded_solution_terms(full.pairs, row.solution, full.sums);
         row.energy.e_total = total_energy(row.energy);
         rows.push_back(row);
     }

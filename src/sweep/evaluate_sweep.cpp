@@ -36,7 +36,7 @@ void evaluate_sweep(const BoxEnergy& full, SolutionPairs& pairs, std::vector<Swe
     // The full evaluation of the set-up supplies every term that the
     // solution does not change; only the pairs that carry a
     // solution-dependent term are visited per condition.
-    const NonbondedSums& fixed = nonbonded_part(full);
+    const NonbondedSums& fixed = full.nonbonded;
     // Every condition takes an exponential per distinct charged pair.
     if (rows.size() > 1)
         index_charged_pairs(pairs);
@@ -60,7 +60,7 @@ void evaluate_sweep(const BoxEnergy& full, SolutionPairs& pairs, std::vector<Swe
             nonbonded_solution_terms(pairs, conditions, fixed, sums);
             for (std::size_t i = first; i < last; ++i) {
                 BoxEnergy e = full;
-                set_nonbonded_part(e, sums[i - first]);
+                e.nonbonded = sums[i - first];
                 e.e_total = total_energy(e);
                 rows[i].energy = e;
             }

@@ -58,7 +58,7 @@ void append_csv_row(std::string& out, const SweepRow& row, bool with_frame)
     }
     for (const EnergyTerm& term : energy_terms) {
         out += ',';
-        append_csv_number(out, row.energy.*term.field);
+        append_csv_number(out, term.value(row.energy));
     }
     out += ',';
     append_shortest(out, row.order.paired_fraction);

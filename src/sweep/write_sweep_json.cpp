@@ -130,7 +130,7 @@ void append_json_row(std::string& out, const SweepRow& row, bool first, bool wit
     for (const auto& f : condition)
         field(f.key, f.value);
     for (const EnergyTerm& term : energy_terms)
-        field(term.key, row.energy.*term.field);
+        field(term.key, term.value(row.energy));
     out += ", \"paired_fraction\": ";
     append_json_number(out, row.order.paired_fraction);
     out += ", \"paired_count\": " + std::to_string(row.order.paired_count);

@@ -17,8 +17,9 @@ TEST(EnergyAccounting, ResetClearsTheRecord)
     run.energy = BoxEnergy{{2, 6, 7, 8, 9, 10}, 1, 3, 4, 5};
     reset_energy(run.energy);
     const BoxEnergy& e = run.energy;
-    for (double v : {e.e_total, e.e_nonbonded, e.e_bond, e.e_bend, e.e_torsion, e.e_electrostatic, e.e_stacking,
-                     e.e_excluded_volume, e.e_base_pairing, e.e_solvent})
+    for (double v : {e.e_total, e.nonbonded.e_nonbonded, e.e_bond, e.e_bend, e.e_torsion,
+                     e.nonbonded.e_electrostatic, e.nonbonded.e_stacking, e.nonbonded.e_excluded_volume,
+                     e.nonbonded.e_base_pairing, e.nonbonded.e_solvent})
         EXPECT_EQ(v, 0.0);
 }
 
@@ -47,15 +48,15 @@ TEST(EnergyAccounting, RecordHoldsEveryTermAndTheirTotal)
         EXPECT_EQ(e.e_bond, bond_energy(bond_list(run.sys), site_list(run.sys), eps));
         EXPECT_EQ(e.e_bend, bend_energy(bend_list(run.sys), site_list(run.sys), eps, model));
         EXPECT_EQ(e.e_torsion, torsion_energy(torsion_list(run.sys), site_list(run.sys), eps, model));
-        EXPECT_EQ(e.e_nonbonded, nb.e_nonbonded);
-        EXPECT_EQ(e.e_electrostatic, nb.e_electrostatic);
-        EXPECT_EQ(e.e_stacking, nb.e_stacking);
-        EXPECT_EQ(e.e_excluded_volume, nb.e_excluded_volume);
-        EXPECT_EQ(e.e_base_pairing, nb.e_base_pairing);
-        EXPECT_EQ(e.e_solvent, nb.e_solvent);
-        EXPECT_NE(e.e_bond * e.e_bend * e.e_torsion * e.e_electrostatic * e.e_excluded_volume, 0.0);
-        EXPECT_EQ(e.e_solvent != 0.0, model == 2009);
-        EXPECT_EQ(e.e_total, ((e.e_bend + e.e_bond) + e.e_torsion) + e.e_nonbonded);
+        EXPECT_EQ(e.nonbonded.e_nonbonded, nb.e_nonbonded);
+        EXPECT_EQ(e.nonbonded.e_electrostatic, nb.e_electrostatic);
+        EXPECT_EQ(e.nonbonded.e_stacking, nb.e_stacking);
+        EXPECT_EQ(e.nonbonded.e_excluded_volume, nb.e_excluded_volume);
+        EXPECT_EQ(e.nonbonded.e_base_pairing, nb.e_base_pairing);
+        EXPECT_EQ(e.nonbonded.e_solvent, nb.e_solvent);
+        EXPECT_NE(e.e_bond * e.e_bend * e.e_torsion * e.nonbonded.e_electrostatic * e.nonbonded.e_excluded_volume, 0.0);
+        EXPECT_EQ(e.nonbonded.e_solvent != 0.0, model == 2009);
+        EXPECT_EQ(e.e_total, ((e.e_bend + e.e_bond) + e.e_torsion) + e.nonbonded.e_nonbonded);
     }
 }
 
@@ -82,12 +83,12 @@ TEST(EnergyAccounting, BuiltDuplexSitsAtItsNativeMinimum)
         for (int n = 0; n < run.contacts.xintN; ++n)
             native += run.contacts.xint[std::size_t(n)].kind == 1 || run.contacts.xint[std::size_t(n)].kind == 6;
         const double eps = epsilon_of(run);
-        EXPECT_GT(e.e_stacking, -eps * native) << c.sequence;
-        EXPECT_LT(e.e_stacking, -eps * native + 7e-5 * eps * native) << c.sequence;
-        EXPECT_LT(e.e_base_pairing, 0.0) << c.sequence;
-        EXPECT_GT(e.e_electrostatic, 0.0) << c.sequence;
-        EXPECT_EQ(e.e_solvent == 0.0, c.model == 2007) << c.sequence;
-        EXPECT_EQ(e.e_total, ((e.e_bend + e.e_bond) + e.e_torsion) + e.e_nonbonded);
+        EXPECT_GT(e.nonbonded.e_stacking, -eps * native) << c.sequence;
+        EXPECT_LT(e.nonbonded.e_stacking, -eps * native + 7e-5 * eps * native) << c.sequence;
+        EXPECT_LT(e.nonbonded.e_base_pairing, 0.0) << c.sequence;
+        EXPECT_GT(e.nonbonded.e_electrostatic, 0.0) << c.sequence;
+        EXPECT_EQ(e.nonbonded.e_solvent == 0.0, c.model == 2007) << c.sequence;
+        EXPECT_EQ(e.e_total, ((e.e_bend + e.e_bond) + e.e_torsion) + e.nonbonded.e_nonbonded);
     }
 }
 

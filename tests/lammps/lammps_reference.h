@@ -109,7 +109,7 @@ inline BoxEnergy lammps_reference_energy(const LammpsModel& model, const std::ve
         excluded.insert({std::min(n.i, n.j), std::max(n.i, n.j)});
         const double r2 = ref::distance2(at[std::size_t(n.i)], at[std::size_t(n.j)]);
         if (r2 < cut2)
-            e.e_stacking += ref::lj126(n.epsilon, n.sigma, r2) - n.shift;
+            e.nonbonded.e_stacking += ref::lj126(n.epsilon, n.sigma, r2) - n.shift;
     }
 
     const auto pair_of = [&](int ta, int tb) -> const LammpsTypePair& {
@@ -129,21 +129,23 @@ inline BoxEnergy lammps_reference_energy(const LammpsModel& model, const std::ve
             const double r2 = ref::distance2(at[i], at[j]);
             const double r = std::sqrt(r2);
             if (p.repulsion && r2 < p.rep_cut * p.rep_cut)
-                e.e_excluded_volume += ref::lj126(p.rep_epsilon, p.rep_sigma, r2) -
-                                       ref::lj126(p.rep_epsilon, p.rep_sigma, p.rep_cut * p.rep_cut);
+                e.nonbonded.e_excluded_volume += ref::lj126(p.rep_epsilon, p.rep_sigma, r2) -
+                                                 ref::lj126(p.rep_epsilon, p.rep_sigma, p.rep_cut * p.rep_cut);
             if (r2 >= cut2)
                 continue;
             if (p.pairing)
-                e.e_base_pairing += ref::nm_12_10(p.pair_e0, p.pair_r0, r2) - ref::nm_12_10(p.pair_e0, p.pair_r0, cut2);
+                e.nonbonded.e_base_pairing +=
+                    ref::nm_12_10(p.pair_e0, p.pair_r0, r2) - ref::nm_12_10(p.pair_e0, p.pair_r0, cut2);
             if (p.electrostatics)
-                e.e_electrostatic += lammps_coulomb * a.charge * b.charge * std::exp(-model.kappa * r) / (model.dielectric * r);
+                e.nonbonded.e_electrostatic +=
+                    lammps_coulomb * a.charge * b.charge * std::exp(-model.kappa * r) / (model.dielectric * r);
             if (p.solvent)
-                e.e_solvent += ref::morse(p.solvent_d0, p.solvent_alpha, p.solvent_r0, r);
+                e.nonbonded.e_solvent += ref::morse(p.solvent_d0, p.solvent_alpha, p.solvent_r0, r);
         }
     }
 
-    double* terms[] = {&e.e_bond, &e.e_bend, &e.e_torsion, &e.e_stacking, &e.e_base_pairing,
-                       &e.e_excluded_volume, &e.e_electrostatic, &e.e_solvent};
+    double* terms[] = {&e.e_bond, &e.e_bend, &e.e_torsion, &e.nonbonded.e_stacking, &e.nonbonded.e_base_pairing,
+                       &e.nonbonded.e_excluded_volume, &e.nonbonded.e_electrostatic, &e.nonbonded.e_solvent};
     for (double* t : terms) {
         *t *= 4.184;
         e.e_total += *t;

@@ -74,11 +74,11 @@ TEST_P(LammpsEnergy, EqualsTheModelTermByTerm)
         {"bond", got.e_bond, want.e_bond},
         {"bend", got.e_bend, want.e_bend},
         {"torsion", got.e_torsion, want.e_torsion},
-        {"stacking", got.e_stacking, want.e_stacking},
-        {"base pairing", got.e_base_pairing, want.e_base_pairing},
-        {"excluded volume", got.e_excluded_volume, want.e_excluded_volume},
-        {"electrostatic", got.e_electrostatic, want.e_electrostatic},
-        {"solvent", got.e_solvent, want.e_solvent},
+        {"stacking", got.nonbonded.e_stacking, want.nonbonded.e_stacking},
+        {"base pairing", got.nonbonded.e_base_pairing, want.nonbonded.e_base_pairing},
+        {"excluded volume", got.nonbonded.e_excluded_volume, want.nonbonded.e_excluded_volume},
+        {"electrostatic", got.nonbonded.e_electrostatic, want.nonbonded.e_electrostatic},
+        {"solvent", got.nonbonded.e_solvent, want.nonbonded.e_solvent},
         {"total", got.e_total, want.e_total},
     };
     for (const Term& t : terms)

@@ -33,12 +33,12 @@ void expect_same_energy(const BoxEnergy& got, const BoxEnergy& want, const std::
         {"e_bond", got.e_bond, want.e_bond},
         {"e_bend", got.e_bend, want.e_bend},
         {"e_torsion", got.e_torsion, want.e_torsion},
-        {"e_stacking", got.e_stacking, want.e_stacking},
-        {"e_base_pairing", got.e_base_pairing, want.e_base_pairing},
-        {"e_excluded_volume", got.e_excluded_volume, want.e_excluded_volume},
-        {"e_electrostatic", got.e_electrostatic, want.e_electrostatic},
-        {"e_solvent", got.e_solvent, want.e_solvent},
-        {"e_nonbonded", got.e_nonbonded, want.e_nonbonded},
+        {"e_stacking", got.nonbonded.e_stacking, want.nonbonded.e_stacking},
+        {"e_base_pairing", got.nonbonded.e_base_pairing, want.nonbonded.e_base_pairing},
+        {"e_excluded_volume", got.nonbonded.e_excluded_volume, want.nonbonded.e_excluded_volume},
+        {"e_electrostatic", got.nonbonded.e_electrostatic, want.nonbonded.e_electrostatic},
+        {"e_solvent", got.nonbonded.e_solvent, want.nonbonded.e_solvent},
+        {"e_nonbonded", got.nonbonded.e_nonbonded, want.nonbonded.e_nonbonded},
         {"e_total", got.e_total, want.e_total},
     };
     for (const auto& t : terms)
@@ -175,10 +175,10 @@ TEST(EvaluateFrame, DisplacedSitesByHand)
             EXPECT_NEAR(e.e_bond, c.bond * eps, 1e-12 * eps);
             EXPECT_NEAR(e.e_bend, c.bend * kbend, 1e-12 * kbend);
             EXPECT_NEAR(e.e_torsion, c.torsion * ktors, 1e-12 * ktors);
-            EXPECT_NEAR(e.e_excluded_volume, c.excluded * eps, 1e-12 * eps);
-            EXPECT_EQ(e.e_stacking, 0.0);
-            EXPECT_EQ(e.e_electrostatic, 0.0);
-            EXPECT_EQ(e.e_total, ((e.e_bend + e.e_bond) + e.e_torsion) + e.e_nonbonded);
+            EXPECT_NEAR(e.nonbonded.e_excluded_volume, c.excluded * eps, 1e-12 * eps);
+            EXPECT_EQ(e.nonbonded.e_stacking, 0.0);
+            EXPECT_EQ(e.nonbonded.e_electrostatic, 0.0);
+            EXPECT_EQ(e.e_total, ((e.e_bend + e.e_bond) + e.e_torsion) + e.nonbonded.e_nonbonded);
         }
     }
 }
@@ -216,7 +216,7 @@ TEST(EvaluateFrame, DisplacedDuplexesAsThePlainEvaluation)
             EXPECT_GT(rows[0].energy.e_bend, 0.0);
             EXPECT_GT(rows[0].energy.e_torsion, 0.0);
             if (amplitude == 1.5) {
-                EXPECT_GT(rows[0].energy.e_excluded_volume, 0.0);
+                EXPECT_GT(rows[0].energy.nonbonded.e_excluded_volume, 0.0);
             }
         }
     }

@@ -58,29 +58,29 @@ TEST(EvaluateSweep, EveryRowIsTheFullEvaluationOfItsCondition)
                 double got, want;
             } terms[] = {
                 {"e_total", got.e_total, want.e_total},
-                {"e_nonbonded", got.e_nonbonded, want.e_nonbonded},
+                {"e_nonbonded", got.nonbonded.e_nonbonded, want.nonbonded.e_nonbonded},
                 {"e_bond", got.e_bond, want.e_bond},
                 {"e_bend", got.e_bend, want.e_bend},
                 {"e_torsion", got.e_torsion, want.e_torsion},
-                {"e_electrostatic", got.e_electrostatic, want.e_electrostatic},
-                {"e_stacking", got.e_stacking, want.e_stacking},
-                {"e_excluded_volume", got.e_excluded_volume, want.e_excluded_volume},
-                {"e_base_pairing", got.e_base_pairing, want.e_base_pairing},
-                {"e_solvent", got.e_solvent, want.e_solvent},
+                {"e_electrostatic", got.nonbonded.e_electrostatic, want.nonbonded.e_electrostatic},
+                {"e_stacking", got.nonbonded.e_stacking, want.nonbonded.e_stacking},
+                {"e_excluded_volume", got.nonbonded.e_excluded_volume, want.nonbonded.e_excluded_volume},
+                {"e_base_pairing", got.nonbonded.e_base_pairing, want.nonbonded.e_base_pairing},
+                {"e_solvent", got.nonbonded.e_solvent, want.nonbonded.e_solvent},
             };
             for (const auto& t : terms) {
                 EXPECT_TRUE(same_bits(t.got, t.want)) << t.name << ": " << t.got << " != " << t.want;
                 EXPECT_NEAR(t.got, t.want, 1e-12 * std::abs(t.want)) << t.name;
             }
-            EXPECT_NE(got.e_electrostatic, 0.0);
+            EXPECT_NE(got.nonbonded.e_electrostatic, 0.0);
             if (model == 2009)
-                EXPECT_NE(got.e_solvent, 0.0);
+                EXPECT_NE(got.nonbonded.e_solvent, 0.0);
             else
-                EXPECT_EQ(got.e_solvent, 0.0);
+                EXPECT_EQ(got.nonbonded.e_solvent, 0.0);
         }
         // The solution does change the terms built on it.
-        EXPECT_NE(rows[0].energy.e_electrostatic, rows[3].energy.e_electrostatic);
-        EXPECT_NE(rows[0].energy.e_electrostatic, rows[5].energy.e_electrostatic);
+        EXPECT_NE(rows[0].energy.nonbonded.e_electrostatic, rows[3].energy.nonbonded.e_electrostatic);
+        EXPECT_NE(rows[0].energy.nonbonded.e_electrostatic, rows[5].energy.nonbonded.e_electrostatic);
     }
 }
 

@@ -459,9 +459,11 @@ TEST_F(SweepFixture, PerturbedFramesAsThePlainEvaluation)
             ASSERT_EQ(field.size(), 19u);
             EXPECT_EQ(field[0], std::to_string(f + 1));
             const BoxEnergy want = plain_energy(run, frames[std::size_t(f)], run.settings.solution);
-            const double terms[] = {want.e_bond,         want.e_bend,           want.e_torsion,
-                                    want.e_stacking,     want.e_base_pairing,   want.e_excluded_volume,
-                                    want.e_electrostatic, want.e_solvent,       want.e_total};
+            const double terms[] = {want.e_bond,                    want.e_bend,
+                                    want.e_torsion,                 want.nonbonded.e_stacking,
+                                    want.nonbonded.e_base_pairing,  want.nonbonded.e_excluded_volume,
+                                    want.nonbonded.e_electrostatic, want.nonbonded.e_solvent,
+                                    want.e_total};
             for (std::size_t t = 0; t < 9; ++t)
                 EXPECT_EQ(number(field[7 + t]), terms[t]) << "frame " << f + 1 << ", column " << 7 + t;
         }

@@ -61,8 +61,9 @@ TEST(WriteSweepCsv, NumbersReadBackExactly)
     SweepRow row;
     double* slots[] = {&row.solution.temperature, &row.salt_mM, &row.solution.salt_molar, &row.solution.kT, &row.solution.dielectric,
                        &row.solution.debye_length, &row.energy.e_bond, &row.energy.e_bend, &row.energy.e_torsion,
-                       &row.energy.e_stacking, &row.energy.e_base_pairing, &row.energy.e_excluded_volume,
-                       &row.energy.e_electrostatic, &row.energy.e_solvent, &row.energy.e_total,
+                       &row.energy.nonbonded.e_stacking, &row.energy.nonbonded.e_base_pairing,
+                       &row.energy.nonbonded.e_excluded_volume, &row.energy.nonbonded.e_electrostatic,
+                       &row.energy.nonbonded.e_solvent, &row.energy.e_total,
                        &row.order.paired_fraction, nullptr, &row.order.strand_separation};
     for (std::size_t i = 0; i < 18; ++i)
         if (slots[i] != nullptr)
@@ -96,8 +97,8 @@ TEST(WriteSweepCsv, NotANumberHasOneSpelling)
     row.energy.e_bond = nan;
     row.energy.e_bend = -nan;
     row.energy.e_torsion = std::copysign(nan, -1.0);
-    row.energy.e_stacking = inf;
-    row.energy.e_base_pairing = -inf;
+    row.energy.nonbonded.e_stacking = inf;
+    row.energy.nonbonded.e_base_pairing = -inf;
     std::string out;
     append_csv_row(out, row, false);
     EXPECT_EQ(out, "0,0,0,0,0,0,nan,nan,nan,inf,-inf,0,0,0,0,0,0,0\n");
