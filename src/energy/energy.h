@@ -240,8 +240,10 @@ bool native_pass_applies(const ContactTables& contacts, std::size_t site_count);
 NonbondedResult nonbonded_native(const NonbondedSystem& in, const NonbondedNeeds& needs);
 
 void reset_energy(BoxEnergy& e);
-// The three bonded terms of the box's tables into `e`.
-void compute_bonded_energy(const SystemState& sys, double epsilon, int model_version, BoxEnergy& e);
+// The three bonded terms of the box's lists into `e`, with the sites at
+// `sites` (the box's own or a frame's, in site order).
+void compute_bonded_energy(const SystemState& sys, std::span<const Atom> sites, double epsilon, int model_version,
+                           BoxEnergy& e);
 // Every term of the box's tables into `e`, over its neighbour list: the
 // bonded terms, then the non-bonded ones, with the energy unit `epsilon`
 // (kJ/mol) under `solution`.

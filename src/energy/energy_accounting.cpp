@@ -5,9 +5,9 @@ namespace quenlix {
 
 void reset_energy(BoxEnergy& e) { e = BoxEnergy{}; }
 
-void compute_bonded_energy(const SystemState& sys, double epsilon, int model_version, BoxEnergy& e)
+void compute_bonded_energy(const SystemState& sys, std::span<const Atom> sites, double epsilon, int model_version,
+                           BoxEnergy& e)
 {
-    const std::span<const Atom> sites = site_list(sys);
     e.e_bond = bond_energy(bond_list(sys), sites, epsilon);
     e.e_bend = bend_energy(bend_list(sys), sites, epsilon, model_version);
     e.e_torsion = torsion_energy(torsion_list(sys), sites, epsilon, model_version);
@@ -16,7 +16,7 @@ void compute_bonded_energy(const SystemState& sys, double epsilon, int model_ver
 void compute_energy(const SystemState& sys, double epsilon, int model_version, const Solution& solution,
                     BoxEnergy& e)
 {
-    compute_bonded_energy(sys, epsilon, model_version, e);
+    compute_bonded_energy(sys, site_list(sys), epsilon, model_version, e);
     e.nonbonded = nonbonded_energy(nonbonded_inputs(sys, epsilon, model_version, solution));
 }
 

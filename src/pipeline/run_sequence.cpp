@@ -107,8 +107,8 @@ void evaluate_set_up_energy(RunState& run, const SetUpNeeds& needs)
     const NonbondedNeeds wanted{.solution_pairs = needs.list_solution_pairs, .threads = set_up_threads(needs)};
     // The bonded terms read only the box's lists and positions: they are
     // summed beside the non-bonded ones.
-    auto bonded = [&sys, epsilon = in.epsilon, model = settings.model_version, &energy = run.energy] {
-        compute_bonded_energy(sys, epsilon, model, energy);
+    auto bonded = [&sys, sites, epsilon = in.epsilon, model = settings.model_version, &energy = run.energy] {
+        compute_bonded_energy(sys, sites, epsilon, model, energy);
     };
     NonbondedResult nb;
     if (wanted.threads > 1) {

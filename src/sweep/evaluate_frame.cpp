@@ -39,9 +39,7 @@ void evaluate_frame(const NativeState& native, const Frame& frame, const std::ve
         evaluate_nonbonded(in, NonbondedNeeds{.solution_pairs = conditions.size() > 1, .threads = 1}, work.nlist);
 
     BoxEnergy bonded;
-    bonded.e_bond = bond_energy(bond_list(sys), sites, in.epsilon);
-    bonded.e_bend = bend_energy(bend_list(sys), sites, in.epsilon, native.model_version);
-    bonded.e_torsion = torsion_energy(torsion_list(sys), sites, in.epsilon, native.model_version);
+    compute_bonded_energy(sys, sites, in.epsilon, native.model_version, bonded);
 
     OrderParameters order;
     if (!native.order.mass.empty() && native.order.mass.size() == frame.site.size())
