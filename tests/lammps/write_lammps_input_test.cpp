@@ -317,19 +317,20 @@ BoxEnergy site_types_pair_energy(const LammpsModel& m, const std::string& script
                 const std::vector<double>& c = p.coeff;
                 if (p.name == "lj/cut 1" || p.name == "lj/cut 2") {
                     if (r2 < c[2] * c[2])
-                        (p.name == "lj/cut 1" ? e.e_excluded_volume : e.e_stacking) +=
+                        (p.name == "lj/cut 1" ? e.nonbonded.e_excluded_volume : e.nonbonded.e_stacking) +=
                             ref::lj126(c[0], c[1], r2) - ref::lj126(c[0], c[1], c[2] * c[2]);
                 } else if (r2 < cut2 && p.name == "nm/cut") {
-                    e.e_base_pairing += ref::nm_12_10(c[0], c[1], r2) - ref::nm_12_10(c[0], c[1], cut2);
+                    e.nonbonded.e_base_pairing += ref::nm_12_10(c[0], c[1], r2) - ref::nm_12_10(c[0], c[1], cut2);
                 } else if (r2 < cut2 && p.name == "coul/debye") {
-                    e.e_electrostatic += lammps_coulomb * m.site[i].charge * m.site[j].charge *
-                                         std::exp(-m.kappa * r) / (m.dielectric * r);
+                    e.nonbonded.e_electrostatic += lammps_coulomb * m.site[i].charge * m.site[j].charge *
+                                                   std::exp(-m.kappa * r) / (m.dielectric * r);
                 } else if (r2 < cut2 && p.name == "morse") {
-                    e.e_solvent += ref::morse(c[0], c[1], c[2], r);
+                    e.nonbonded.e_solvent += ref::morse(c[0], c[1], c[2], r);
                 }
             }
         }
-    for (double* t : {&e.e_stacking, &e.e_base_pairing, &e.e_excluded_volume, &e.e_electrostatic, &e.e_solvent})
+    NonbondedSums& nb = e.nonbonded;
+    for (double* t : {&nb.e_stacking, &nb.e_base_pairing, &nb.e_excluded_volume, &nb.e_electrostatic, &nb.e_solvent})
         *t *= 4.184;
     return e;
 }
@@ -373,17 +374,17 @@ TEST(WriteLammpsInput, SiteTypesGiveThePairTermsOfTheDefaultFiles)
         const BoxEnergy want = lammps_reference_energy(plain, at);
         const BoxEnergy got = site_types_pair_energy(sites, script, lammps_data_text(sites), at);
         const std::pair<const char*, std::pair<double, double>> terms[] = {
-            {"stacking", {got.e_stacking, want.e_stacking}},
-            {"base pairing", {got.e_base_pairing, want.e_base_pairing}},
-            {"excluded volume", {got.e_excluded_volume, want.e_excluded_volume}},
-            {"electrostatic", {got.e_electrostatic, want.e_electrostatic}},
-            {"solvent", {got.e_solvent, want.e_solvent}},
+            {"stacking", {got.nonbonded.e_stacking, want.nonbonded.e_stacking}},
+            {"base pairing", {got.nonbonded.e_base_pairing, want.nonbonded.e_base_pairing}},
+            {"excluded volume", {got.nonbonded.e_excluded_volume, want.nonbonded.e_excluded_volume}},
+            {"electrostatic", {got.nonbonded.e_electrostatic, want.nonbonded.e_electrostatic}},
+            {"solvent", {got.nonbonded.e_solvent, want.nonbonded.e_solvent}},
         };
         for (const auto& [name, values] : terms)
             EXPECT_NEAR(values.first, values.second, 1e-10 * (1 + std::abs(values.second))) << name;
-        EXPECT_NE(want.e_stacking, 0);
+        EXPECT_NE(want.nonbonded.e_stacking, 0);
         if (c.amplitude >= 1.5) {
-            EXPECT_GT(want.e_excluded_volume, 0); // natives within the excluded volume's reach
+            EXPECT_GT(want.nonbonded.e_excluded_volume, 0); // natives within the excluded volume's reach
         }
     }
 }
