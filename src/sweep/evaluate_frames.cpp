@@ -55,8 +55,10 @@ struct FrameWalk {
 void walk_frames(FrameWalk& walk, const NativeState& native, const std::vector<SweepRow>& conditions)
 {
     FrameWork work;
-    Frame frame;
     for (;;) {
+        // A frame of its own each time: its sites are let go once evaluated,
+        // before the next frame is read.
+        Frame frame;
         FrameResult result;
         try {
             if (!reading([&] { return take_frame(walk.frames, frame); }))
