@@ -38,6 +38,8 @@ struct EnergyField {
     constexpr EnergyField(double NonbondedSums::*field) : sum(field) {}
     double BoxEnergy::*own = nullptr;
     double NonbondedSums::*sum = nullptr;
+
+    constexpr bool operator==(const EnergyField&) const = default;
 };
 
 // The terms of the record as the tools show them, in the order of quenlix's

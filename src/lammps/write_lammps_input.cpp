@@ -434,7 +434,7 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     std::string line = "fix frame_terms all print 1 \"frame $(step)";
     for (std::size_t t = 0; t < std::size(energy_terms); ++t) {
         const LammpsTerm& term = lammps_terms[t];
-        const bool absent = !solvent && energy_terms[t].field == &BoxEnergy::e_solvent;
+        const bool absent = !solvent && energy_terms[t].field == &NonbondedSums::e_solvent;
         out += "variable " + std::string(term.variable) + " equal " + (absent ? "0" : term.value) + "\n";
         line += std::string(" ") + energy_terms[t].key + " $(v_" + term.variable + ":%.12f)";
     }
@@ -444,7 +444,7 @@ std::string lammps_input_text(const LammpsModel& m, const std::string& file_base
     out += "\n";
     out += "label energies\n";
     for (std::size_t t = 0; t < std::size(energy_terms); ++t) {
-        const bool absent = !solvent && energy_terms[t].field == &BoxEnergy::e_solvent;
+        const bool absent = !solvent && energy_terms[t].field == &NonbondedSums::e_solvent;
         out += std::string("print \"") + energy_terms[t].key +
                (absent ? std::string(" 0.000000000000") : " $(" + std::string(lammps_terms[t].value) + ":%.12f)") + "\"\n";
     }
