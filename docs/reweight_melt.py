@@ -94,11 +94,127 @@ def complete_runs(directory):
     return runs
 
 
+CUTOFF = 50.0  # Å, of every non-bonded term of the model
+
+
+def periodic_images(frame):
+    """The frames whose energies give the frame's energy in its periodic box.
+
+    quenlix-sweep takes a dump's coordinates as written (unwrapped, each
+    strand whole) and knows no images. The second strand is first moved by
+    whole box sides to the image whose centre is nearest the first strand's
+    centre. With every side above twice the cut-off a pair of sites has at
+    most one image within it, so the pairs between the strands at their
+    nearest images are those of this placement plus, for every other image
+    of the second strand within the cut-off of the first (found from the
+    strands' bounding boxes), those of that image: its frame's energy less
+    that of the strands far apart (which leaves the terms within each
+    strand). Returns [placed, (image, far)...]: the energy is
+    E(placed) + sum of E(image) - E(far). A strand within the cut-off of its
+    own image is refused."""
+    lines = frame.split("\n")
+    if "ITEM: BOX BOUNDS pp pp pp" not in lines:
+        return [frame]
+    head = lines.index("ITEM: BOX BOUNDS pp pp pp")
+    atoms = next(k for k, line in enumerate(lines) if line.startswith("ITEM: ATOMS"))
+    side = np.array([float(lines[head + 1 + k].split()[1]) - float(lines[head + 1 + k].split()[0]) for k in range(3)])
+    rows = [line.split() for line in lines[atoms + 1:] if line.strip()]
+    xyz = np.array([[float(v) for v in r[1:4]] for r in rows])
+    order = np.argsort([int(r[0]) for r in rows])
+    first, second = order[:len(rows) // 2], order[len(rows) // 2:]
+    d = xyz[second].mean(axis=0) - xyz[first].mean(axis=0)
+    xyz[second] -= side * np.round(d / side)
+
+    def text(x):
+        return "\n".join(lines[:atoms + 1]) + "\n" + "".join(
+            "%s %r %r %r\n" % (r[0], *map(float, x[k])) for k, r in enumerate(rows))
+
+    lo1, hi1 = xyz[first].min(axis=0), xyz[first].max(axis=0)
+    lo2, hi2 = xyz[second].min(axis=0), xyz[second].max(axis=0)
+    for strand in (first, second):
+        r = xyz[strand]
+        if np.all(r.max(axis=0) - r.min(axis=0) + CUTOFF < side):
+            continue
+        d = r[:, None, :] - r[None, :, :]
+        for m in np.ndindex(3, 3, 3):
+            shift = side * (np.array(m) - 1)
+            if shift.any() and np.min(np.sum((d + shift) ** 2, axis=2)) < CUTOFF ** 2:
+                raise Problem(1, "a strand comes within the %g-A cut-off of its own image in the box of %s A: "
+                              "quenlix-sweep does not read those pairs" % (CUTOFF, "x".join("%g" % v for v in side)))
+    reach = np.ceil((np.maximum(hi1, hi2) - np.minimum(lo1, lo2) + CUTOFF) / side).astype(int)
+    frames = [text(xyz)]
+    far = xyz.copy()
+    far[second] += np.array([hi1[0] - lo2[0] + 2 * CUTOFF, 0, 0])
+    for mx in range(-reach[0], reach[0] + 1):
+        for my in range(-reach[1], reach[1] + 1):
+            for mz in range(-reach[2], reach[2] + 1):
+                shift = side * np.array([mx, my, mz])
+                if not shift.any():
+                    continue
+                gap = np.maximum(0, np.maximum(lo2 + shift - hi1, lo1 - hi2 - shift))
+                if np.sqrt((gap ** 2).sum()) < CUTOFF:
+                    image = xyz.copy()
+                    image[second] += shift
+                    frames.append((text(image), text(far)))
+    return frames
+
+
+def thermo_energies(run_dir):
+    """The run's own total energy (kJ/mol) at each step of its thermo lines,
+    the torsions' constant of the fast torsions added back as the script does."""
+    script = open(os.path.join(run_dir, "run.lammps.in")).read()
+    fast = "-var fast_torsions 1" in open(os.path.join(run_dir, "run.sh")).read()
+    found = re.search(r"variable e_total equal 4\.184\*\(pe\+([^)]+)\)", script)
+    shift = float(found.group(1)) if fast and found else 0.0
+    energy = {}
+    n = 0
+    while os.path.exists(os.path.join(run_dir, "log.%d.lammps" % n)):
+        columns = None
+        for line in open(os.path.join(run_dir, "log.%d.lammps" % n)):
+            words = line.split()
+            if words[:1] == ["Step"]:
+                columns = words
+            elif columns and len(words) == len(columns) and words[0].isdigit():
+                energy[int(words[0])] = 4.184 * (float(words[columns.index("PotEng")]) + shift)
+            else:
+                columns = None if words[:1] == ["Loop"] else columns
+        n += 1
+    return energy
+
+
+def check_energies(run_dir, steps, energy, own):
+    """quenlix-sweep's energy of every frame at the run's own condition
+    against the run's own thermo lines: a frame the sweep does not read as
+    LAMMPS computed it (strands meeting in two images, a strand its own
+    image) would make the reweighting wrong, so it is refused."""
+    thermo = thermo_energies(run_dir)
+    worst, at = 0.0, None
+    for step, e in zip(steps, energy[:, own]):
+        if step in thermo:
+            # The thermo lines print 8 significant digits.
+            off = abs(e - thermo[step]) / (0.02 + 1e-7 * abs(thermo[step]))
+            if off > worst:
+                worst, at = off, step
+    if worst > 1:
+        raise Problem(1, "%s: at step %d quenlix-sweep gives %.4f kJ/mol, the run %.4f: its frames are not read as "
+                      "the engine computed them (strands in two periodic images at once, or a strand reaching its "
+                      "own image)" % (run_dir, at, energy[list(steps).index(at), own], thermo[at]))
+
+
 def evaluate(sweep, frames, temperatures, salt, seqfile, model):
     """e_total (kJ/mol) of every frame at every temperature, [frame][temperature],
     and each frame's paired count and paired fraction."""
+    # Each frame as the frames of its periodic images (see periodic_images):
+    # the placed one first, then image and far pairs; `parts[n]` indexes them.
+    pieces, parts = [], []
+    for frame in frames:
+        images = periodic_images(frame)
+        parts.append(range(len(pieces), len(pieces) + 2 * len(images) - 1))
+        pieces.append(images[0])
+        for image, far in images[1:]:
+            pieces += [image, far]
     with tempfile.NamedTemporaryFile("w", suffix=".dump", delete=False) as f:
-        f.write("".join(frames))
+        f.write("".join(pieces))
         path = f.name
     try:
         command = sweep + ["--coordinates", path, "-t", ",".join(repr(t) for t in temperatures),
@@ -108,16 +224,22 @@ def evaluate(sweep, frames, temperatures, salt, seqfile, model):
         os.unlink(path)
     if done.returncode != 0:
         raise Problem(4, "quenlix-sweep failed (status %d): %s" % (done.returncode, done.stderr.strip()))
-    energy = np.empty((len(frames), len(temperatures)))
-    paired = np.empty(len(frames))
-    fraction = np.empty(len(frames))
+    piece_energy = np.empty((len(pieces), len(temperatures)))
+    piece_paired = np.empty(len(pieces))
+    piece_fraction = np.empty(len(pieces))
     column = {t: k for k, t in enumerate(temperatures)}
     for row in csv.DictReader(io.StringIO(done.stdout)):
         n = int(row["frame"]) - 1
-        energy[n, column[float(row["temperature"])]] = float(row["e_total"])
-        paired[n] = float(row["paired_count"])
-        fraction[n] = float(row["paired_fraction"])
-    return energy, paired, fraction
+        piece_energy[n, column[float(row["temperature"])]] = float(row["e_total"])
+        piece_paired[n] = float(row["paired_count"])
+        piece_fraction[n] = float(row["paired_fraction"])
+    energy = np.empty((len(frames), len(temperatures)))
+    for n, part in enumerate(parts):
+        energy[n] = piece_energy[part[0]]
+        for k in range(part[0] + 1, part[-1] + 1, 2):
+            energy[n] += piece_energy[k] - piece_energy[k + 1]
+    first = [part[0] for part in parts]
+    return energy, piece_paired[first], piece_fraction[first]
 
 
 def uncorrelated(bound):
@@ -202,9 +324,13 @@ def reweight_salt(salt, runs, args, sweep):
             if not frames:
                 raise Problem(1, "%s: no frames" % run_dir)
             last = frames[-1][0]
-            frames = [text for step, text in frames if step >= args.skip * last]
+            frames = [(step, text) for step, text in frames if step >= args.skip * last]
             frames_in += len(frames)
-            e, p, fr = evaluate(sweep, frames, grid, salt, args.seqfile, args.model)
+            try:
+                e, p, fr = evaluate(sweep, [text for _, text in frames], grid, salt, args.seqfile, args.model)
+            except Problem as problem:
+                raise Problem(problem.status, "%s: %s" % (run_dir, problem))
+            check_energies(run_dir, [step for step, _ in frames], e, grid.index(t))
             keep = uncorrelated((p >= 1).astype(float))
             energies.append(e[keep])
             paired.append(p[keep])

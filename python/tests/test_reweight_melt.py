@@ -88,3 +88,47 @@ def test_a_resumed_run_keeps_the_later_file_from_its_first_step(tmp_path):
     got = reweight_melt.run_frames(str(tmp_path))
     assert [s for s, _ in got] == [0, 100, 200, 300, 400]
     assert [text.endswith("1 1 0 0\n") for _, text in got] == [False, False, True, True, True]
+
+
+def dump_frame(side, sites):
+    """A LAMMPS dump frame of a periodic cubic box; sites[k] is atom k + 1."""
+    head = "ITEM: TIMESTEP\n0\nITEM: NUMBER OF ATOMS\n%d\nITEM: BOX BOUNDS pp pp pp\n" % len(sites)
+    head += ("%r %r\n" % (-side / 2, side / 2)) * 3 + "ITEM: ATOMS id xu yu zu\n"
+    return head + "".join("%d %r %r %r\n" % (k + 1, *p) for k, p in enumerate(sites))
+
+
+def sites_of(frame):
+    rows = frame.split("ITEM: ATOMS id xu yu zu\n")[1].split("\n")
+    return [tuple(float(v) for v in r.split()[1:]) for r in rows if r.strip()]
+
+
+# Two strands of two sites each (atoms 1-2 and 3-4) in a 110-A box.
+@pytest.mark.parametrize("second,placed_x,images", [
+    # Paired but written a box side apart: moved back beside the first.
+    ([(114.0, 0, 0), (115.0, 0, 0)], [4.0, 5.0], 0),
+    # Half a box apart along x: its ends reach the first strand both
+    # directly (47 A) and through the box (48 A).
+    ([(48.0, 0, 0), (62.0, 0, 0)], [48.0, 62.0], 1),
+    # 30 A apart: one image only.
+    ([(30.0, 0, 0), (31.0, 0, 0)], [30.0, 31.0], 0),
+])
+def test_periodic_images_place_the_second_strand_and_add_the_images_in_reach(second, placed_x, images):
+    frame = dump_frame(110.0, [(0.0, 0, 0), (1.0, 0, 0)] + second)
+    got = reweight_melt.periodic_images(frame)
+    assert [p[0] for p in sites_of(got[0])[2:]] == placed_x
+    assert len(got) == 1 + images
+    for image, far in got[1:]:
+        # The image is the placed strand a box side away; far is out of reach.
+        shift = sites_of(image)[2][0] - placed_x[0]
+        assert abs(abs(shift) - 110.0) < 1e-9
+        assert min(abs(p[0] - q[0]) for p in sites_of(far)[2:] for q in sites_of(far)[:2]) > reweight_melt.CUTOFF
+
+
+def test_a_strand_within_reach_of_its_own_image_is_refused():
+    # The first strand spans 70 A of a 110-A box: its ends are 40 A apart by the box.
+    frame = dump_frame(110.0, [(0.0, 0, 0), (70.0, 0, 0), (20.0, 5, 0), (21.0, 5, 0)])
+    with pytest.raises(reweight_melt.Problem, match="its own image"):
+        reweight_melt.periodic_images(frame)
+    # Without a periodic box the frame is used as written.
+    plain = frame.replace("BOX BOUNDS pp pp pp", "BOX BOUNDS ss ss ss")
+    assert reweight_melt.periodic_images(plain) == [plain]
