@@ -1,8 +1,10 @@
 // write_lammps_files: the LAMMPS files, streamed through the tools'
 // file owner and put in place together.
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <iterator>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,24 +44,30 @@ namespace {
 const char* const all_extensions[] = {".lammps.data", ".lammps.pairs", ".lammps.in"};
 const char* const site_types_extensions[] = {".lammps.data", ".lammps.in"};
 
+std::span<const char* const> extensions_of(const LammpsModel& m)
+{
+    if (m.site_types)
+        return site_types_extensions;
+    return all_extensions;
+}
+
 } // namespace
 
 std::vector<std::string> lammps_file_extensions(const LammpsModel& m)
 {
-    if (m.site_types)
-        return {std::begin(site_types_extensions), std::end(site_types_extensions)};
-    return {std::begin(all_extensions), std::end(all_extensions)};
+    const std::span<const char* const> extensions = extensions_of(m);
+    return {extensions.begin(), extensions.end()};
 }
 
 bool write_lammps_files(const LammpsModel& model, const std::string& base, std::string& error)
 {
-    const char* const* extensions = model.site_types ? site_types_extensions : all_extensions;
-    const int file_count = model.site_types ? 2 : 3;
-    OutputFile files[3];
-    for (int k = 0; k < file_count; ++k)
+    const std::span<const char* const> extensions = extensions_of(model);
+    const std::size_t file_count = extensions.size();
+    OutputFile files[std::size(all_extensions)];
+    for (std::size_t k = 0; k < file_count; ++k)
         if (!open_output(files[k], base + extensions[k]))
             return failed(files[k], error);
-    for (int k = 0; k < file_count; ++k) {
+    for (std::size_t k = 0; k < file_count; ++k) {
         TextSink sink;
         sink.file = &files[k];
         const std::string extension = extensions[k];
@@ -72,7 +80,7 @@ bool write_lammps_files(const LammpsModel& model, const std::string& base, std::
         if (!flush_sink(sink) || !finish_output(files[k], false))
             return failed(files[k], error);
     }
-    for (int k = 0; k < file_count; ++k)
+    for (std::size_t k = 0; k < file_count; ++k)
         if (!commit_output(files[k]))
             return failed(files[k], error);
     return true;
