@@ -30,11 +30,10 @@ def theta(t):
     return 1 / (1 + WAYS * math.exp(bound_energy(t) / (R * t)))
 
 
-def samples(sampled, per_state, rng):
-    """Independent frames at each sampled temperature: their energy at every
-    temperature of the grid (rows) and whether they are bound."""
-    bound = np.concatenate([rng.random(per_state) < theta(t) for t in sampled]).astype(float)
-    return bound
+def bound_samples(sampled, per_state, rng):
+    """Whether each of per_state independent frames at each sampled
+    temperature is bound (1) or not (0), frames in the order of `sampled`."""
+    return np.concatenate([rng.random(per_state) < theta(t) for t in sampled]).astype(float)
 
 
 @pytest.mark.parametrize("energies_follow_temperature", [True, False])
@@ -43,7 +42,7 @@ def test_bound_fraction_between_the_runs_matches_the_two_state_curve(energies_fo
     sampled = [310.0, 320.0, 330.0]
     grid = [310.0, 312.5, 315.0, 317.5, 320.0, 322.5, 325.0, 327.5, 330.0]
     per_state = 4000
-    bound = samples(sampled, per_state, rng)
+    bound = bound_samples(sampled, per_state, rng)
     energy = np.zeros((len(bound), len(grid)))
     for k, t in enumerate(grid):
         # Evaluated at each temperature, as quenlix-sweep does; the wrong way
